@@ -1,0 +1,79 @@
+#include "editor/design_area.h"
+
+#include <string>
+
+#include "editor/element_types.h"
+#include "editor/line_family.h"
+#include "elements/builders.h"
+#include "elements/circle.h"
+
+namespace vantrel {
+
+std::int16_t FindArea(const ElementState& state, float x, float y) {
+  const std::size_t count = state.LastArea < 0 ? 0 : static_cast<std::size_t>(state.LastArea) + 1;
+  for (std::size_t i = 0; i < count && i < state.Markers.size(); ++i) {
+    // Bounds are computed and compared in single precision and are inclusive;
+    // the lower index wins where two hit boxes overlap.
+    const float mx = state.Markers[i].x;
+    const float my = state.Markers[i].y;
+    const float left = mx - kMarkerHitHalfSide;
+    const float right = mx + kMarkerHitHalfSide;
+    const float top = my - kMarkerHitHalfSide;
+    const float bottom = my + kMarkerHitHalfSide;
+    if (left <= x && x <= right && top <= y && y <= bottom) return static_cast<std::int16_t>(i);
+  }
+  return -1;
+}
+
+void RebuildElement(ElementState& state, Surface& designArea, std::int16_t labelCount) {
+  designArea.SetBackColor(state.BackColor);
+  designArea.Cls();
+  switch (ElementTypeOf(state.ElementType).Builder) {
+    case BuilderKind::Square:
+      BuildSquareElement(state, designArea);
+      break;
+    case BuilderKind::Circle:
+      BuildCircleElement(state, designArea, labelCount);
+      break;
+    case BuilderKind::Hexagon:
+      BuildHexagonElement(state, designArea);
+      break;
+    case BuilderKind::Pentagon:
+      BuildPentagonElement(state, designArea);
+      break;
+  }
+  ResetFills(state);
+}
+
+void PrintCentred(Surface& surface, float x, float y, const std::string& text) {
+  surface.SetCurrentX(x - surface.TextWidth(text) / 2.0f);
+  surface.SetCurrentY(y - surface.TextHeight(text) / 2.0f);
+  surface.Print(text);
+}
+
+void DrawMarkers(const ElementState& state, Surface& designArea) {
+  const std::size_t count = state.LastArea < 0 ? 0 : static_cast<std::size_t>(state.LastArea) + 1;
+  for (std::size_t i = 0; i < count && i < state.Markers.size(); ++i) {
+    const Point& m = state.Markers[i];
+    designArea.Circle(m.x, m.y, kMarkerRadius, state.OutlineColor);
+    PrintCentred(designArea, m.x, m.y, std::to_string(i));
+  }
+}
+
+PressResult PressDesignArea(ElementState& state, Surface& designArea, MouseButton button,
+                            float x, float y, std::int16_t labelCount) {
+  if (button == MouseButton::Right) return PressResult::ShowElementMenu;
+  if (state.ElementType == kCircleType) {
+    return FillCircleStep(state, designArea, x, y, labelCount) >= 0 ? PressResult::Filled
+                                                                    : PressResult::Nothing;
+  }
+  const std::int16_t k = FindArea(state, x, y);
+  if (k < 0) return PressResult::Nothing;
+  RecordFill(state, k, labelCount);
+  state.CurrentArea = state.Areas[static_cast<std::size_t>(k)];
+  DrawLineFamily(designArea, state.CurrentArea, state.LineCount, state.LineColor,
+                 HalfLineOf(state.ElementType));
+  return PressResult::Filled;
+}
+
+}  // namespace vantrel

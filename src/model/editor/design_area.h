@@ -1,0 +1,35 @@
+#pragma once
+// The design area: hit-testing the markers, rebuilding the element, drawing markers.
+
+#include <cstdint>
+
+#include "editor/element_state.h"
+#include "surface.h"
+
+namespace vantrel {
+
+/** Half side of a marker's hit box, in element units. */
+constexpr float kMarkerHitHalfSide = 0.06f;
+/** Radius of a marker disc, in element units. */
+constexpr float kMarkerRadius = 0.05f;
+
+/** Index of the first area whose marker's hit box holds (x, y), or -1. */
+std::int16_t FindArea(const ElementState& state, float x, float y);
+
+/** Clears the design area, runs the type's builder and discards every fill. */
+void RebuildElement(ElementState& state, Surface& designArea, std::int16_t labelCount);
+
+/** Discs of BackColor ringed in OutlineColor at every marker, numbered from 0. */
+void DrawMarkers(const ElementState& state, Surface& designArea);
+
+/** Draws `text` centred on (x, y) in the surface's ForeColor. */
+void PrintCentred(Surface& surface, float x, float y, const std::string& text);
+
+enum class PressResult { ShowElementMenu, Filled, Nothing };
+enum class MouseButton { Left = 1, Right = 2, Middle = 4 };
+
+/** A mouse press on the design area at (x, y) in element units. */
+PressResult PressDesignArea(ElementState& state, Surface& designArea, MouseButton button,
+                            float x, float y, std::int16_t labelCount);
+
+}  // namespace vantrel

@@ -1,0 +1,22 @@
+#pragma once
+// The chord steps of the circle element: step k joins each rim point to the
+// point k places further clockwise.
+
+#include <cstdint>
+
+#include "editor/element_state.h"
+#include "surface.h"
+
+namespace vantrel {
+
+/** Half side of a step label's hit window. */
+constexpr float kCircleLabelHitHalfSide = 0.05f;
+
+/** Fills the step whose label the press hits and draws its chords; returns the step or -1. */
+std::int16_t FillCircleStep(ElementState& state, Surface& designArea, float x, float y,
+                            std::int16_t labelCount);
+
+/** Draws every filled step, in step order, into one pattern cell whose scale is set. */
+void DrawCircleChords(const ElementState& state, Surface& surface, ColorMode mode);
+
+}  // namespace vantrel

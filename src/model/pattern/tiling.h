@@ -1,0 +1,46 @@
+#pragma once
+// Where each pattern cell lands on a surface, for the three tiling families, and
+// drawing the whole pattern through any surface.
+
+#include <vector>
+
+#include "editor/element_state.h"
+#include "surface.h"
+
+namespace vantrel {
+
+/** A user coordinate system: left, top, width, height. */
+struct UserScale {
+  float Left = 0.0f;
+  float Top = 0.0f;
+  float Width = 1.0f;
+  float Height = 1.0f;
+};
+
+/** One cell to draw, rows and columns from 1 (the pentagon's single element is 1, 1). */
+struct CellPlacement {
+  int Row = 1;
+  int Col = 1;
+  UserScale Scale;
+};
+
+struct TilingPlan {
+  FitValues Fit;
+  /** The selected cells in drawing order: columns outer, rows inner. */
+  std::vector<CellPlacement> Cells;
+};
+
+/** The fit and every cell's user system for a surface of pw x ph twips. */
+TilingPlan PlanTiling(const ElementState& state, double pw, double ph, bool stretch);
+
+/** Applies a cell's user system to the surface. */
+void ApplyScale(Surface& surface, const UserScale& scale);
+
+/**
+ * Draws the fills of every selected cell (the circle's chords for type 5) on a
+ * surface whose size is read in twips; stores the fit in state.Fit. Draws no
+ * background, guide lines or markers.
+ */
+void DrawPattern(ElementState& state, Surface& surface, bool stretch, ColorMode mode);
+
+}  // namespace vantrel

@@ -1,0 +1,135 @@
+#include "editor/line_family.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+#include "recording_surface.h"
+
+namespace vantrel {
+namespace {
+
+using Segment = std::tuple<float, float, float, float>;
+
+std::vector<Segment> Drawn(const RecordingSurface& surface) {
+  std::vector<Segment> out;
+  for (const auto& op : surface.Lines()) out.emplace_back(op.x1, op.y1, op.x2, op.y2);
+  return out;
+}
+
+// A 200 x 200 pixel surface that shows -1 .. 1 on both axes, as the square design area does.
+RecordingSurface SquareSurface() {
+  RecordingSurface s(200, 200);
+  s.SetScale(-1, -1, 2, 2);
+  return s;
+}
+
+const AreaShape kArea0{{-1, 0}, {-1, -1}, {0, -1}};
+
+void ExpectSegments(const std::vector<Segment>& got, const std::vector<Segment>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(std::get<0>(got[i]), std::get<0>(want[i]), 1e-6) << "line " << i;
+    EXPECT_NEAR(std::get<1>(got[i]), std::get<1>(want[i]), 1e-6) << "line " << i;
+    EXPECT_NEAR(std::get<2>(got[i]), std::get<2>(want[i]), 1e-6) << "line " << i;
+    EXPECT_NEAR(std::get<3>(got[i]), std::get<3>(want[i]), 1e-6) << "line " << i;
+  }
+}
+
+TEST(LineFamily, FullFamilyJoinsEvenStepsOfBothEdgesInOrder) {
+  RecordingSurface s = SquareSurface();
+  DrawLineFamily(s, kArea0, 4, 0x000080, false);
+  ExpectSegments(Drawn(s), {{-1, 0, -1, -1},
+                            {-1, -0.25f, -0.75f, -1},
+                            {-1, -0.5f, -0.5f, -1},
+                            {-1, -0.75f, -0.25f, -1},
+                            {-1, -1, 0, -1}});
+  for (const auto& op : s.Lines()) EXPECT_EQ(op.color, 0x000080u);
+}
+
+TEST(LineFamily, HalfFamilyUsesTheHalvesNextToTheCorner) {
+  RecordingSurface s = SquareSurface();
+  DrawLineFamily(s, kArea0, 4, 0, true);
+  ExpectSegments(Drawn(s), {{-1, -0.5f, -1, -1},
+                            {-1, -0.625f, -0.875f, -1},
+                            {-1, -0.75f, -0.75f, -1},
+                            {-1, -0.875f, -0.625f, -1},
+                            {-1, -1, -0.5f, -1}});
+}
+
+TEST(LineFamily, TwelveLinesGiveThirteenWithTheEdgesFirstAndLast) {
+  RecordingSurface s = SquareSurface();
+  DrawLineFamily(s, kArea0, 12, 0, false);
+  const auto got = Drawn(s);
+  ASSERT_EQ(got.size(), 13u);
+  ExpectSegments({got[0], got[6], got[12]},
+                 {{-1, 0, -1, -1}, {-1, -0.5f, -0.5f, -1}, {-1, -1, 0, -1}});
+}
+
+class FillsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state.LastArea = 4;
+    state.Areas.assign(5, kArea0);
+    for (int i = 0; i < 5; ++i) state.Areas[i].End.x = static_cast<float>(i) / 10.0f;
+    ResetFills(state);
+  }
+  std::vector<std::int16_t> Order() const { return state.DrawOrder; }
+  ElementState state;
+};
+
+TEST_F(FillsFixture, RecordFillMovesTheAreaLastAndKeepsARefilledLastAreaInPlace) {
+  RecordFill(state, 2, 12);
+  EXPECT_EQ(Order(), (std::vector<std::int16_t>{0, 1, 3, 4, 2}));
+  RecordFill(state, 2, 12);
+  EXPECT_EQ(Order(), (std::vector<std::int16_t>{0, 1, 3, 4, 2}));
+  RecordFill(state, 0, 12);
+  EXPECT_EQ(Order(), (std::vector<std::int16_t>{1, 3, 4, 2, 0}));
+}
+
+TEST_F(FillsFixture, RefillOverwritesTheRecordAndReplayDrawsItOnceInTheNewColourAndCount) {
+  state.LineColor = 0x0000FF;
+  RecordFill(state, 1, 6);
+  state.LineColor = 0x00FF00;
+  RecordFill(state, 3, 5);
+  state.LineColor = 0xFF0000;
+  RecordFill(state, 1, 4);
+  EXPECT_EQ(state.AreaFills[1], (AreaFill{kTrue, 0xFF0000, 4}));
+  EXPECT_EQ(state.LineCount, 4);
+
+  RecordingSurface s = SquareSurface();
+  state.LineColor = 0x123456;
+  ReplayFills(state, s, ColorMode::Recorded);
+  const auto lines = s.Lines();
+  ASSERT_EQ(lines.size(), 6u + 5u);  // area 3 (5 lines + 1), then area 1 (4 + 1), on top
+  EXPECT_EQ(lines.front().color, 0x00FF00u);
+  EXPECT_EQ(lines.back().color, 0xFF0000u);
+  EXPECT_EQ(state.CurrentArea, state.Areas[1]);
+  EXPECT_EQ(state.LineColor, 0x123456u) << "a replay keeps the user's line colour";
+}
+
+TEST_F(FillsFixture, BlackReplayDrawsEveryLineBlackAndChangesNoRecord) {
+  state.LineColor = 0x0000FF;
+  RecordFill(state, 0, 4);
+  RecordFill(state, 4, 4);
+  const auto before = state.AreaFills;
+  RecordingSurface s = SquareSurface();
+  ReplayFills(state, s, ColorMode::Black);
+  ASSERT_EQ(s.Lines().size(), 10u);
+  for (const auto& op : s.Lines()) EXPECT_EQ(op.color, kBlack);
+  EXPECT_EQ(state.AreaFills, before);
+}
+
+TEST_F(FillsFixture, ReplayOfAnUnfilledElementDrawsNothingAndResetClearsEveryRecord) {
+  RecordingSurface s = SquareSurface();
+  ReplayFills(state, s, ColorMode::Recorded);
+  EXPECT_TRUE(s.Ops().empty());
+  RecordFill(state, 3, 9);
+  ResetFills(state);
+  for (const auto& f : state.AreaFills) EXPECT_EQ(f, AreaFill{});
+  EXPECT_EQ(Order(), (std::vector<std::int16_t>{0, 1, 2, 3, 4}));
+}
+
+}  // namespace
+}  // namespace vantrel
