@@ -1,12 +1,55 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QFont>
+
+#include "app/unit_maker.h"
+#include "editor/element_state.h"
 
 namespace vantrel {
 
+namespace {
+
+/** "2.0" for 2, 0, 0; the revision only when it is above 0. */
+QString FormVersionText(int major, int minor, int revision) {
+  QString text = QString::number(major) + QLatin1Char('.') + QString::number(minor);
+  if (revision > 0) text += QLatin1Char('.') + QString::number(revision);
+  return text;
+}
+
+void RegisterFontTwins() {
+  // The window's fonts by their classic names, drawn with their metric twins.
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                             {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+  QFont::insertSubstitutions(QStringLiteral("Arial"),
+                             {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+  QFont::insertSubstitutions(QStringLiteral("Small Fonts"),
+                             {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+}
+
+}  // namespace
+
 int Main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  return 0;
+  QApplication::setApplicationName(QStringLiteral("Vantrel"));
+  QApplication::setOrganizationName(QStringLiteral("Vantrel"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantrel/vantrel.svg")));
+  RegisterFontTwins();
+
+  ElementState state;
+  state.VersionText = FormVersionText(VANTREL_VERSION_MAJOR, VANTREL_VERSION_MINOR, VANTREL_VERSION_PATCH).toStdString();
+  QCoreApplication::processEvents();
+
+  UnitMaker::Services services;
+  services.ChooseColor = [](const QColor& initial, QWidget* parent) {
+    const QColor c = QColorDialog::getColor(initial, parent, QStringLiteral("Color"));
+    return c.isValid() ? c : initial;
+  };
+  UnitMaker window(state, services);
+  window.show();
+  QCoreApplication::processEvents();
+  return QApplication::exec();
 }
 
 }  // namespace vantrel

@@ -1,0 +1,513 @@
+#include "app/unit_maker.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QWhatsThis>
+#include <cmath>
+
+#include "app/settings.h"
+#include "app/twips.h"
+#include "editor/design_area.h"
+#include "editor/element_types.h"
+#include "editor/number_label.h"
+#include "editor/picture_box.h"
+#include "editor/spin_button.h"
+#include "editor/spin_rules.h"
+#include "pattern/displayer.h"
+#include "pattern/pattern_grid.h"
+
+namespace vantrel {
+
+const std::array<Color, 16> kPaletteColors = {
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+
+namespace {
+
+QFont SansFont(double points, bool bold = false) {
+  QFont f(QStringLiteral("MS Sans Serif"));
+  f.setPointSizeF(points);
+  f.setBold(bold);
+  return f;
+}
+
+QFont ArialFont(double points) {
+  QFont f(QStringLiteral("Arial"));
+  f.setPointSizeF(points);
+  return f;
+}
+
+MouseButton ToMouseButton(Qt::MouseButton b) {
+  if (b == Qt::RightButton) return MouseButton::Right;
+  if (b == Qt::MiddleButton) return MouseButton::Middle;
+  return MouseButton::Left;
+}
+
+QString Caption(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+}  // namespace
+
+UnitMaker::UnitMaker(ElementState& state, Services services, QWidget* parent)
+    : QMainWindow(parent), state_(state), services_(std::move(services)) {
+  setObjectName(QStringLiteral("UnitMaker"));
+  setWindowIcon(QIcon(QStringLiteral(":/vantrel/vantrel.svg")));
+  setFont(SansFont(8.25));
+  CreateControls();
+  CreateMenus();
+  WireControls();
+
+  // Loading, in order: the title, the run-time menu items (made by CreateMenus),
+  // the position, the defaults, the pattern grid, the palette, the first element.
+  setWindowTitle(QStringLiteral("Vantrel: ") + typeMenu_[0]->text());
+  PlaceAtStart();
+  state_.ColorPrint = kTrue;
+  state_.Pi = 4.0 * std::atan(1.0);
+  state_.PatternRows = 4;
+  state_.PatternCols = 4;
+  LayoutPatternGrid(state_, patternPicker_->Surface());
+  DrawPalette();
+  state_.LineCount = 12;
+  picture1_->Surface().Cls();
+  state_.ElementType = 0;
+  state_.BackColor = kWhite;
+  state_.OutlineColor = kBlack;
+  RebuildElementNow();
+}
+
+UnitMaker::~UnitMaker() = default;
+
+QRect UnitMaker::Twips(double left, double top, double width, double height) const {
+  return TwipsRect(left, top, width, height, logicalDpiX());
+}
+
+QLabel* UnitMaker::Label1(int i) const { return label1_.at(static_cast<std::size_t>(i)); }
+
+QAction* UnitMaker::LineMenu(int n) const {
+  const auto it = lineMenu_.find(n);
+  return it == lineMenu_.end() ? nullptr : it->second;
+}
+
+std::int16_t UnitMaker::LabelLineCount() const {
+  return static_cast<std::int16_t>(
+      std::clamp(patternLines_->Value(12), kMinLineCount, kMaxLineCount));
+}
+
+void UnitMaker::CreateControls() {
+  auto* central = new QWidget(this);
+  central->setObjectName(QStringLiteral("Client"));
+  central->setFixedSize(Twips(0, 0, kUnitMakerClientWidthTwips, kUnitMakerClientHeightTwips).size());
+  setCentralWidget(central);
+  QPalette windowPalette = palette();
+  windowPalette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+  setPalette(windowPalette);
+
+  auto frame = [&](int i, QWidget* parentWidget, const QString& title, QRect r) {
+    auto* box = new QGroupBox(title, parentWidget);
+    box->setObjectName(QStringLiteral("Frame1_%1").arg(i));
+    box->setGeometry(r);
+    frames_[static_cast<std::size_t>(i)] = box;
+    return box;
+  };
+  auto* f0 = frame(0, central, QStringLiteral("Define Basic Element"), Twips(135, 75, 4275, 6195));
+  picture1_ = new PictureBox(f0);
+  picture1_->setObjectName(QStringLiteral("Picture1"));
+  picture1_->setGeometry(Twips(135, 315, 4000, 4000));
+  {
+    QFont small(QStringLiteral("Small Fonts"));
+    small.setPointSizeF(6);
+    picture1_->SetSurfaceFont(small);
+  }
+  auto* f1 = frame(1, f0, QStringLiteral("Colors"), Twips(135, 4410, 2565, 1635));
+  colorSel_ = new PictureBox(f1);
+  colorSel_->setObjectName(QStringLiteral("ColorSel"));
+  colorSel_->setGeometry(Twips(150, 300, 2235, 675));
+  currentColors_ = new QLabel(QStringLiteral("Current Color"), f1);
+  currentColors_->setObjectName(QStringLiteral("CurrentColors"));
+  currentColors_->setGeometry(Twips(150, 1080, 2235, 435));
+  currentColors_->setAlignment(Qt::AlignCenter);
+  currentColors_->setFrameStyle(QFrame::Box | QFrame::Plain);
+  currentColors_->setFont(SansFont(13.5, true));
+  currentColors_->setAutoFillBackground(true);
+  {
+    QPalette p = currentColors_->palette();
+    const QPalette system = QApplication::palette();
+    p.setColor(QPalette::WindowText, system.color(QPalette::WindowText));
+    p.setColor(QPalette::Window, system.color(QPalette::Base));
+    currentColors_->setPalette(p);
+  }
+  auto* f2 = frame(2, f0, QStringLiteral("Lines"), Twips(3120, 4440, 990, 765));
+  patternLines_ = new NumberLabel(QStringLiteral("12"), f2);
+  patternLines_->setObjectName(QStringLiteral("PatternLines"));
+  patternLines_->setGeometry(Twips(120, 300, 495, 315));
+  patternLines_->setFont(ArialFont(9.75));
+  spinButton1_ = new SpinButton(f2);
+  spinButton1_->setObjectName(QStringLiteral("SpinButton1"));
+  spinButton1_->setGeometry(Twips(600, 300, 255, 315));
+  clearButton_ = new QPushButton(QStringLiteral("Clear"), f0);
+  clearButton_->setObjectName(QStringLiteral("ClearButton"));
+  clearButton_->setGeometry(Twips(3150, 5475, 990, 405));
+
+  auto* f3 = frame(3, central, QStringLiteral("Pattern"), Twips(4635, 75, 2655, 4830));
+  patternPicker_ = new PictureBox(f3);
+  patternPicker_->setObjectName(QStringLiteral("PatternPicker"));
+  patternPicker_->setGeometry(Twips(120, 300, 2400, 1815));
+  patternPicker_->SetSurfaceFont(SansFont(8.25));
+  patternPicker_->Surface().SetBackColor(FromQColor(QApplication::palette().color(QPalette::Base)));
+  patternPicker_->Surface().SetForeColor(FromQColor(QApplication::palette().color(QPalette::Text)));
+  auto label = [&](int i, QWidget* parentWidget, const QString& text, QRect r) {
+    auto* l = new QLabel(text, parentWidget);
+    l->setObjectName(QStringLiteral("Label1_%1").arg(i));
+    l->setGeometry(r);
+    l->setWordWrap(true);
+    label1_[static_cast<std::size_t>(i)] = l;
+    return l;
+  };
+  label(2, f3, QStringLiteral("Click to Select or Deselect an Area to fill."), Twips(120, 2220, 2415, 435));
+  auto* f4 = frame(4, f3, QStringLiteral("Pattern Data"), Twips(165, 2730, 2340, 1035));
+  label(3, f4, QStringLiteral("Height:"), Twips(240, 300, 510, 195));
+  patternHeight_ = new NumberLabel(QStringLiteral("4"), f4);
+  patternHeight_->setObjectName(QStringLiteral("PatternHeight"));
+  patternHeight_->setGeometry(Twips(240, 540, 495, 315));
+  patternHeight_->setFont(ArialFont(9.75));
+  spinButton2_ = new SpinButton(f4);
+  spinButton2_->setObjectName(QStringLiteral("SpinButton2"));
+  spinButton2_->setGeometry(Twips(720, 540, 255, 315));
+  label(4, f4, QStringLiteral("Width:"), Twips(1320, 300, 465, 195));
+  patternWidth_ = new NumberLabel(QStringLiteral("4"), f4);
+  patternWidth_->setObjectName(QStringLiteral("PatternWidth"));
+  patternWidth_->setGeometry(Twips(1320, 540, 495, 315));
+  patternWidth_->setFont(ArialFont(9.75));
+  spinButton3_ = new SpinButton(f4);
+  spinButton3_->setObjectName(QStringLiteral("SpinButton3"));
+  spinButton3_->setGeometry(Twips(1800, 540, 255, 315));
+  stretchToFit_ = new QCheckBox(QStringLiteral("Strech to Fit?"), f3);
+  stretchToFit_->setObjectName(QStringLiteral("StretchToFit"));
+  stretchToFit_->setGeometry(Twips(180, 3900, 2355, 195));
+  stretchToFit_->setChecked(true);
+  displayButton_ = new QPushButton(QStringLiteral("Display Pattern"), f3);
+  displayButton_->setObjectName(QStringLiteral("DisplayButton"));
+  displayButton_->setGeometry(Twips(120, 4260, 2415, 435));
+  endButton_ = new QPushButton(QStringLiteral("End"), central);
+  endButton_->setObjectName(QStringLiteral("EndButton"));
+  endButton_->setGeometry(Twips(5520, 5445, 1035, 405));
+
+  // What's This texts for every control.
+  picture1_->setWhatsThis(tr("The design area shows the basic element with its guide lines and numbered markers. "
+                             "Click a marker with the left button to fill its area with lines in the current "
+                             "colour and count. The right button opens the Element menu."));
+  colorSel_->setWhatsThis(tr("The palette. Click a colour with the left button to make it the line colour; "
+                             "click with the right button to make it the background colour (this clears the element)."));
+  currentColors_->setWhatsThis(tr("Shows the current line colour on the background colour. Click it to choose "
+                                  "any line colour; right-click it to choose any background colour."));
+  patternLines_->setWhatsThis(tr("The number of lines for the next fill, 4 to 50. Use the arrows beside it, or "
+                                 "right-click it for the Lines menu."));
+  spinButton1_->setWhatsThis(tr("Raises or lowers the line count by one, between 4 and 50."));
+  clearButton_->setWhatsThis(tr("Clears every fill and shows the bare element again."));
+  patternPicker_->setWhatsThis(tr("The pattern grid. Every cell marked X shows a copy of the element on the display "
+                                  "and on paper. Click a cell to select or deselect it."));
+  patternHeight_->setWhatsThis(tr("The number of rows of the pattern, 1 to 10. Use the arrows, or right-click it "
+                                  "to pick a value. A new size selects every cell again."));
+  patternWidth_->setWhatsThis(tr("The number of columns of the pattern, 1 to 10. Use the arrows, or right-click "
+                                 "it to pick a value. A new size selects every cell again."));
+  spinButton2_->setWhatsThis(tr("Adds or removes a row of the pattern."));
+  spinButton3_->setWhatsThis(tr("Adds or removes a column of the pattern."));
+  stretchToFit_->setWhatsThis(tr("When ticked, square and circle patterns are stretched to fill the whole screen "
+                                 "or page; otherwise they keep their proportions."));
+  displayButton_->setWhatsThis(tr("Shows the pattern over the whole screen. Click or press any key to return."));
+  endButton_->setWhatsThis(tr("Ends Vantrel; the window's position is remembered for the next start."));
+  label1_[2]->setWhatsThis(patternPicker_->whatsThis());
+  frames_[0]->setWhatsThis(tr("Define the basic element: choose its type, fill its areas, pick colours."));
+  frames_[3]->setWhatsThis(tr("Arrange the pattern: which cells show the element, and how it is shown."));
+}
+
+void UnitMaker::CreateMenus() {
+  QMenuBar* bar = menuBar();
+  showMenu_ = bar->addMenu(QStringLiteral("&File"));
+  showMenu_->setObjectName(QStringLiteral("ShowMenu"));
+  displayMenu_ = showMenu_->addAction(QStringLiteral("&Display"));
+  displayMenu_->setObjectName(QStringLiteral("DisplayMenu"));
+  showMenu_->addSeparator();
+  printMenu_ = showMenu_->addAction(QStringLiteral("&Print"));
+  printMenu_->setObjectName(QStringLiteral("PrintMenu"));
+  printColor_ = showMenu_->addAction(QStringLiteral("&Color Print"));
+  printColor_->setObjectName(QStringLiteral("PrintColor"));
+  printColor_->setCheckable(true);
+  printColor_->setChecked(true);
+  showMenu_->addSeparator();
+  exitMenu_ = showMenu_->addAction(QStringLiteral("E&xit"));
+  exitMenu_->setObjectName(QStringLiteral("ExitMenu"));
+
+  elementMenu_ = bar->addMenu(QStringLiteral("&Element"));
+  elementMenu_->setObjectName(QStringLiteral("ElementMenu"));
+  for (int i = 0; i < kElementTypeCount; ++i) {
+    QAction* a = elementMenu_->addAction(Caption(kElementTypes[static_cast<std::size_t>(i)].Caption));
+    a->setObjectName(QStringLiteral("TypeMenu_%1").arg(i));
+    a->setCheckable(true);
+    a->setChecked(i == 0);
+    typeMenu_[static_cast<std::size_t>(i)] = a;
+  }
+
+  lineTopMenu_ = bar->addMenu(QStringLiteral("&Lines"));
+  lineTopMenu_->setObjectName(QStringLiteral("LineTopMenu"));
+  auto addLine = [&](int n) {
+    QAction* a = lineTopMenu_->addAction(QString::number(n));
+    a->setObjectName(QStringLiteral("LineMenu_%1").arg(n));
+    lineMenu_[n] = a;
+  };
+  addLine(4);
+  for (int n = 5; n <= 16; ++n) addLine(n);
+  for (int n = 20; n <= 50; n += 5) addLine(n);
+
+  // Kept out of the menu bar: the popup of the two pattern size labels.
+  patternTopMenu_ = new QMenu(QStringLiteral("PatternData"), this);
+  patternTopMenu_->setObjectName(QStringLiteral("PatternTopMenu"));
+  for (int n = 1; n <= kMaxPatternSize; ++n) {
+    QAction* a = patternTopMenu_->addAction(QString::number(n));
+    a->setObjectName(QStringLiteral("PatternDataMenu_%1").arg(n));
+    patternDataMenu_[static_cast<std::size_t>(n)] = a;
+  }
+
+  // Help stands at the right end of the menu bar.
+  auto* helpBar = new QMenuBar(bar);
+  helpBar->setObjectName(QStringLiteral("HelpBar"));
+  helpTopMenu_ = helpBar->addMenu(QStringLiteral("&Help"));
+  helpTopMenu_->setObjectName(QStringLiteral("HelpTopMenu"));
+  const QString helpCaptions[] = {QStringLiteral("&Contents"), QStringLiteral("&What Is?"),
+                                  QStringLiteral("&Search"), QStringLiteral("&Help on Help")};
+  for (int i = 0; i < 4; ++i) {
+    QAction* a = helpTopMenu_->addAction(helpCaptions[i]);
+    a->setObjectName(QStringLiteral("HelpMenu_%1").arg(i));
+    helpMenu_[static_cast<std::size_t>(i)] = a;
+  }
+  helpTopMenu_->addSeparator();
+  aboutMenu_ = helpTopMenu_->addAction(QStringLiteral("&About"));
+  aboutMenu_->setObjectName(QStringLiteral("AboutMenu"));
+  bar->setCornerWidget(helpBar, Qt::TopRightCorner);
+}
+
+void UnitMaker::WireControls() {
+  connect(exitMenu_, &QAction::triggered, this, &UnitMaker::QuitProgram);
+  connect(endButton_, &QPushButton::clicked, this, &UnitMaker::QuitProgram);
+  connect(clearButton_, &QPushButton::clicked, this, &UnitMaker::RebuildElementNow);
+  connect(displayButton_, &QPushButton::clicked, this, &UnitMaker::ShowDisplay);
+  connect(displayMenu_, &QAction::triggered, this, &UnitMaker::ShowDisplay);
+  connect(printMenu_, &QAction::triggered, this, &UnitMaker::PrintCurrent);
+  connect(printColor_, &QAction::triggered, this, [this] {
+    state_.ColorPrint = printColor_->isChecked() ? kTrue : kFalse;
+  });
+  for (int i = 0; i < kElementTypeCount; ++i)
+    connect(typeMenu_[static_cast<std::size_t>(i)], &QAction::triggered, this, [this, i] { ChooseType(i); });
+  for (const auto& [n, action] : lineMenu_)
+    connect(action, &QAction::triggered, this, [this, n = n] { patternLines_->SetCaption(QString::number(n)); });
+
+  connect(spinButton1_, &SpinButton::DownArrow, this, [this] {
+    if (auto v = SpinStep(patternLines_->Value(12), -1, kMinLineCount, kMaxLineCount))
+      patternLines_->SetCaption(QString::number(*v));
+  });
+  connect(spinButton1_, &SpinButton::UpArrow, this, [this] {
+    if (auto v = SpinStep(patternLines_->Value(12), +1, kMinLineCount, kMaxLineCount))
+      patternLines_->SetCaption(QString::number(*v));
+  });
+  connect(patternLines_, &NumberLabel::Pressed, this, [this](Qt::MouseButton b, QPoint pos) {
+    if (b == Qt::RightButton) lineTopMenu_->exec(pos);
+  });
+
+  connect(picture1_, &PictureBox::Pressed, this, &UnitMaker::OnDesignAreaPressed);
+  connect(colorSel_, &PictureBox::Pressed, this,
+          [this](Qt::MouseButton b, float x, float y, QPoint) { OnPalettePressed(b, x, y); });
+  currentColors_->installEventFilter(this);
+
+  connect(patternPicker_, &PictureBox::Pressed, this, [this](Qt::MouseButton, float x, float y, QPoint) {
+    TogglePatternCell(state_, patternPicker_->Surface(), x, y);
+    patternPicker_->update();
+  });
+  auto stepSize = [this](NumberLabel* label, int delta) {
+    if (auto v = SpinStep(label->Value(4), delta, 1, kMaxPatternSize)) label->SetCaption(QString::number(*v));
+  };
+  connect(spinButton2_, &SpinButton::DownArrow, this, [this, stepSize] { stepSize(patternHeight_, -1); });
+  connect(spinButton2_, &SpinButton::UpArrow, this, [this, stepSize] { stepSize(patternHeight_, +1); });
+  connect(spinButton3_, &SpinButton::DownArrow, this, [this, stepSize] { stepSize(patternWidth_, -1); });
+  connect(spinButton3_, &SpinButton::UpArrow, this, [this, stepSize] { stepSize(patternWidth_, +1); });
+  connect(patternHeight_, &NumberLabel::Changed, this, [this] {
+    SetPatternRows(state_, patternPicker_->Surface(),
+                   std::clamp(patternHeight_->Value(state_.PatternRows), 1, kMaxPatternSize));
+    patternPicker_->update();
+  });
+  connect(patternWidth_, &NumberLabel::Changed, this, [this] {
+    SetPatternCols(state_, patternPicker_->Surface(),
+                   std::clamp(patternWidth_->Value(state_.PatternCols), 1, kMaxPatternSize));
+    patternPicker_->update();
+  });
+  connect(patternHeight_, &NumberLabel::Pressed, this, [this](Qt::MouseButton b, QPoint pos) {
+    OnPatternSizeLabelPressed(QStringLiteral("Height"), b, pos);
+  });
+  connect(patternWidth_, &NumberLabel::Pressed, this, [this](Qt::MouseButton b, QPoint pos) {
+    OnPatternSizeLabelPressed(QStringLiteral("Width"), b, pos);
+  });
+  for (int n = 1; n <= kMaxPatternSize; ++n) {
+    connect(patternDataMenu_[static_cast<std::size_t>(n)], &QAction::triggered, this, [this, n] {
+      NumberLabel* target = state_.PatternDataTarget == "Height" ? patternHeight_ : patternWidth_;
+      target->SetCaption(QString::number(n));
+    });
+  }
+
+  connect(helpMenu_[0], &QAction::triggered, this, [this] { if (services_.ShowHelp) services_.ShowHelp(-1); });
+  connect(helpMenu_[1], &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
+  connect(helpMenu_[2], &QAction::triggered, this, [this] { if (services_.ShowHelp) services_.ShowHelp(-2); });
+  connect(helpMenu_[3], &QAction::triggered, this, [this] { if (services_.ShowHelp) services_.ShowHelp(-3); });
+  connect(aboutMenu_, &QAction::triggered, this, [this] { if (showAbout_) showAbout_(this); });
+}
+
+bool UnitMaker::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == currentColors_ && event->type() == QEvent::MouseButtonPress) {
+    OnCurrentColorsPressed(static_cast<QMouseEvent*>(event)->button());
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void UnitMaker::PlaceAtStart() {
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const double dpi = logicalDpiX();
+  const QRect sg = screen->geometry();
+  QList<QRectF> screens;
+  for (QScreen* s : QGuiApplication::screens()) {
+    const QRect g = s->geometry();
+    screens << QRectF(PixelsToTwips(g.x(), dpi), PixelsToTwips(g.y(), dpi), PixelsToTwips(g.width(), dpi),
+                      PixelsToTwips(g.height(), dpi));
+  }
+  PositionStore store;
+  const QPointF pos = StartPosition(ReadStoredTwips(store.Top()), ReadStoredTwips(store.Left()),
+                                    QSizeF(PixelsToTwips(sg.width(), dpi), PixelsToTwips(sg.height(), dpi)),
+                                    QSizeF(kUnitMakerWidthTwips, kUnitMakerHeightTwips), screens);
+  move(TwipsToPixels(pos.x(), dpi), TwipsToPixels(pos.y(), dpi));
+  // The inside is fixed; the window manager's frame makes up the rest of the outer size.
+  adjustSize();
+  setFixedSize(sizeHint());
+}
+
+void UnitMaker::DrawPalette() {
+  Surface& s = colorSel_->Surface();
+  s.SetScale(0, 0, 8, 2);
+  for (int r = 0; r <= 1; ++r)
+    for (int c = 0; c <= 7; ++c)
+      s.FilledBox(static_cast<float>(c), static_cast<float>(r), static_cast<float>(c + 1),
+                  static_cast<float>(r + 1), kPaletteColors[static_cast<std::size_t>(c + 8 * r)]);
+  s.Line(0, 1, 8, 1, kBlack);
+  for (int c = 1; c <= 7; ++c) s.Line(static_cast<float>(c), 0, static_cast<float>(c), 2, kBlack);
+  colorSel_->update();
+}
+
+void UnitMaker::RebuildElementNow() {
+  RebuildElement(state_, picture1_->Surface(), LabelLineCount());
+  picture1_->update();
+}
+
+void UnitMaker::ChooseType(int i) {
+  for (QAction* a : typeMenu_) a->setChecked(false);
+  typeMenu_[static_cast<std::size_t>(i)]->setChecked(true);
+  setWindowTitle(QStringLiteral("Vantrel: ") + typeMenu_[static_cast<std::size_t>(i)]->text());
+  state_.ElementType = static_cast<std::int16_t>(i);
+  stretchToFit_->setVisible(i < 6);
+  const bool grid = i < 13;
+  frames_[4]->setVisible(grid);
+  label1_[2]->setVisible(grid);
+  patternPicker_->setVisible(grid);
+  RebuildElementNow();
+}
+
+void UnitMaker::SetBackground(Color c) {
+  state_.BackColor = c;
+  picture1_->Surface().SetBackColor(c);
+  state_.OutlineColor = c ^ 0x808080u;
+  QPalette p = currentColors_->palette();
+  p.setColor(QPalette::Window, ToQColor(c));
+  currentColors_->setPalette(p);
+  RebuildElementNow();
+}
+
+void UnitMaker::SetLineColor(Color c) {
+  state_.LineColor = c;
+  QPalette p = currentColors_->palette();
+  p.setColor(QPalette::WindowText, ToQColor(c));
+  currentColors_->setPalette(p);
+}
+
+void UnitMaker::OnDesignAreaPressed(Qt::MouseButton button, float x, float y, QPoint globalPos) {
+  if (button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton) return;
+  const PressResult r =
+      PressDesignArea(state_, picture1_->Surface(), ToMouseButton(button), x, y, LabelLineCount());
+  if (r == PressResult::ShowElementMenu) {
+    elementMenu_->exec(globalPos);
+    return;
+  }
+  if (r == PressResult::Filled) picture1_->update();
+}
+
+void UnitMaker::OnPalettePressed(Qt::MouseButton button, float x, float y) {
+  const int col = std::clamp(static_cast<int>(std::floor(x)), 0, 7);
+  const int row = std::clamp(static_cast<int>(std::floor(y)), 0, 1);
+  const Color c = kPaletteColors[static_cast<std::size_t>(row * 8 + col)];
+  if (button == Qt::RightButton)
+    SetBackground(c);
+  else
+    SetLineColor(c);
+}
+
+void UnitMaker::OnCurrentColorsPressed(Qt::MouseButton button) {
+  if (!services_.ChooseColor) return;
+  if (button == Qt::RightButton) {
+    const QColor chosen = services_.ChooseColor(ToQColor(state_.BackColor), this);
+    // A cancelled dialog hands back the colour it was given; the rebuild happens all the same.
+    SetBackground(FromQColor(chosen));
+  } else {
+    SetLineColor(FromQColor(services_.ChooseColor(ToQColor(state_.LineColor), this)));
+  }
+}
+
+void UnitMaker::OnPatternSizeLabelPressed(const QString& target, Qt::MouseButton button, QPoint globalPos) {
+  if (button != Qt::RightButton) return;
+  state_.PatternDataTarget = target.toStdString();
+  patternTopMenu_->exec(globalPos);
+}
+
+void UnitMaker::ShowDisplay() {
+  if (!displayer_) {
+    displayer_ = new Displayer(state_, [this] { return stretchToFit_->isChecked(); }, this);
+  }
+  displayer_->ShowPattern();
+}
+
+void UnitMaker::PrintCurrent() {
+  if (services_.PrintPattern) services_.PrintPattern(state_, stretchToFit_->isChecked(), this);
+}
+
+void UnitMaker::QuitProgram() {
+  if (quitting_) return;
+  quitting_ = true;
+  if (services_.ShowHelp) services_.ShowHelp(-4);
+  const double dpi = logicalDpiX();
+  // A store that cannot be written must not keep the program from ending.
+  PositionStore().Save(static_cast<float>(PixelsToTwips(y(), dpi)), static_cast<float>(PixelsToTwips(x(), dpi)));
+  emit Quitting();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != this) w->hide();
+  hide();
+  QCoreApplication::exit(0);
+}
+
+void UnitMaker::closeEvent(QCloseEvent* event) {
+  QuitProgram();
+  event->accept();
+}
+
+}  // namespace vantrel

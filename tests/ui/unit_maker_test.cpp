@@ -1,0 +1,353 @@
+// The main window driven through real Qt events on the offscreen platform.
+#include "app/unit_maker.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+#include "app/settings.h"
+#include "app/twips.h"
+#include "editor/design_area.h"
+#include "editor/number_label.h"
+#include "editor/picture_box.h"
+#include "editor/spin_button.h"
+#include "painter_surface.h"
+
+namespace vantrel {
+namespace {
+
+void ClearStoredPosition() {
+  QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vantrel"), QStringLiteral("Vantrel"));
+  s.clear();
+  s.sync();
+}
+
+class UnitMakerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearStoredPosition();
+    UnitMaker::Services services;
+    services.ShowHelp = [this](int code) { helpCodes.push_back(code); };
+    services.ChooseColor = [this](const QColor& initial, QWidget*) {
+      dialogInitial = initial;
+      return dialogAnswer.isValid() ? dialogAnswer : initial;
+    };
+    window = std::make_unique<UnitMaker>(state, services);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+  void TearDown() override { window.reset(); }
+
+  /** Presses a mouse button on the design area at a point in element units. */
+  void PressDesignArea(float x, float y, Qt::MouseButton button = Qt::LeftButton) {
+    const QPoint p = window->Picture1()->ToWidget(x, y).toPoint();
+    QTest::mousePress(window->Picture1(), button, Qt::NoModifier, p);
+    QTest::mouseRelease(window->Picture1(), button, Qt::NoModifier, p);
+  }
+  /** Presses the palette cell in column c, row r. */
+  void PressPalette(int c, int r, Qt::MouseButton button) {
+    PictureBox* pal = window->ColorSel();
+    const QPoint p = pal->ToWidget(static_cast<float>(c) + 0.5f, static_cast<float>(r) + 0.5f).toPoint();
+    QTest::mouseClick(pal, button, Qt::NoModifier, p);
+  }
+  /** The colour of the design area's image at a point in element units. */
+  QColor DesignPixel(float x, float y) {
+    const QImage& img = window->Picture1()->Image();
+    const QPointF p = window->Picture1()->ToWidget(x, y) - QPointF(window->Picture1()->contentsRect().topLeft());
+    const double dpr = img.devicePixelRatio();
+    return img.pixelColor(qRound(p.x() * dpr), qRound(p.y() * dpr));
+  }
+  /** Runs `check` on the popup that opens next, then closes it. */
+  void OnNextPopup(std::function<void(QWidget*)> check) {
+    QTimer::singleShot(50, [check] {
+      QWidget* popup = QApplication::activePopupWidget();
+      check(popup);
+      if (popup) popup->close();
+    });
+  }
+
+  ElementState state;
+  std::unique_ptr<UnitMaker> window;
+  std::vector<int> helpCodes;
+  QColor dialogInitial;
+  QColor dialogAnswer;
+};
+
+TEST_F(UnitMakerTest, StartsWithTheTitleDefaultsAndFixedSize) {
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantrel: Square, Sides, Full Line"));
+  EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "the window cannot be resized";
+  const double dpi = window->logicalDpiX();
+  EXPECT_EQ(window->centralWidget()->width(), TwipsToPixels(kUnitMakerClientWidthTwips, dpi));
+  EXPECT_EQ(window->Picture1()->width(), TwipsToPixels(4000, dpi));
+  EXPECT_EQ(window->Picture1()->geometry().topLeft(), QPoint(TwipsToPixels(135, dpi), TwipsToPixels(315, dpi)));
+  EXPECT_EQ(window->EndButton()->geometry(), TwipsRect(5520, 5445, 1035, 405, dpi));
+  EXPECT_EQ(window->PatternLines()->text(), QStringLiteral("12"));
+  EXPECT_EQ(window->PatternHeight()->text(), QStringLiteral("4"));
+  EXPECT_EQ(window->StretchToFit()->text(), QStringLiteral("Strech to Fit?"));
+  EXPECT_TRUE(window->StretchToFit()->isChecked());
+  EXPECT_EQ(state.ElementType, 0);
+  EXPECT_EQ(state.LastArea, 15);
+  EXPECT_EQ(state.ColorPrint, kTrue);
+  EXPECT_EQ(state.BackColor, kWhite);
+  EXPECT_EQ(state.OutlineColor, kBlack);
+  EXPECT_EQ(state.LineColor, kBlack);
+  for (int r = 1; r <= 4; ++r)
+    for (int c = 1; c <= 4; ++c) EXPECT_EQ(state.PatternCells[r][c], kTrue);
+}
+
+TEST_F(UnitMakerTest, MenusStandInOrderWithTheirItems) {
+  const QList<QAction*> bar = window->menuBar()->actions();
+  ASSERT_EQ(bar.size(), 3);
+  EXPECT_EQ(bar[0]->text(), QStringLiteral("&File"));
+  EXPECT_EQ(bar[1]->text(), QStringLiteral("&Element"));
+  EXPECT_EQ(bar[2]->text(), QStringLiteral("&Lines"));
+  EXPECT_EQ(window->menuBar()->cornerWidget(Qt::TopRightCorner)->actions().value(0)->text(),
+            QStringLiteral("&Help"));
+  QStringList file;
+  for (QAction* a : window->ShowMenu()->actions()) file << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  EXPECT_EQ(file, (QStringList{QStringLiteral("&Display"), QStringLiteral("-"), QStringLiteral("&Print"),
+                               QStringLiteral("&Color Print"), QStringLiteral("-"), QStringLiteral("E&xit")}));
+  EXPECT_TRUE(window->PrintColor()->isChecked());
+  QStringList lines;
+  for (QAction* a : window->LineTopMenu()->actions()) lines << a->text();
+  EXPECT_EQ(lines.join(QLatin1Char(' ')), QStringLiteral("4 5 6 7 8 9 10 11 12 13 14 15 16 20 25 30 35 40 45 50"));
+  EXPECT_EQ(window->ElementMenu()->actions().size(), 20);
+  EXPECT_TRUE(window->TypeMenu(0)->isChecked());
+  EXPECT_EQ(window->TypeMenu(19)->text(), QStringLiteral("Penta Star, Full Line"));
+  EXPECT_EQ(window->PatternTopMenu()->actions().size(), 10);
+  QStringList help;
+  for (QAction* a : window->HelpTopMenu()->actions()) help << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  EXPECT_EQ(help, (QStringList{QStringLiteral("&Contents"), QStringLiteral("&What Is?"), QStringLiteral("&Search"),
+                               QStringLiteral("&Help on Help"), QStringLiteral("-"), QStringLiteral("&About")}));
+}
+
+TEST_F(UnitMakerTest, AClickOnAMarkerFillsItsAreaAndAClickBesideItDoesNothing) {
+  // Area 0's family runs from the left side to the top side; its middle line passes (-0.75, -0.75).
+  EXPECT_EQ(DesignPixel(-0.75f, -0.75f), QColor(Qt::white));
+  PressDesignArea(-0.83f, -0.9f);  // 0.07 from marker 0: outside its box
+  EXPECT_EQ(state.AreaFills[0].Filled, kFalse);
+  EXPECT_EQ(DesignPixel(-0.75f, -0.75f), QColor(Qt::white));
+  PressDesignArea(-0.9f, -0.9f);
+  EXPECT_EQ(state.AreaFills[0], (AreaFill{kTrue, kBlack, 12}));
+  EXPECT_EQ(state.DrawOrder.back(), 0);
+  EXPECT_LT(DesignPixel(-0.75f, -0.75f).lightness(), 160) << "the family's middle line is drawn";
+}
+
+TEST_F(UnitMakerTest, RightButtonOnTheDesignAreaOpensTheElementMenuAndFillsNothing) {
+  QMenu* seen = nullptr;
+  OnNextPopup([&](QWidget* popup) { seen = qobject_cast<QMenu*>(popup); });
+  PressDesignArea(-0.9f, -0.9f, Qt::RightButton);
+  EXPECT_EQ(seen, window->ElementMenu());
+  EXPECT_EQ(state.AreaFills[0].Filled, kFalse);
+}
+
+TEST_F(UnitMakerTest, ClearAfterFillsShowsTheBareElementAndKeepsTheSettings) {
+  PressPalette(4, 0, Qt::LeftButton);
+  PressDesignArea(-0.9f, -0.9f);
+  PressDesignArea(0.1f, 0.1f);
+  QTest::mouseClick(window->SpinButton1()->UpButton(), Qt::LeftButton);
+  QTest::mouseClick(window->ClearButton(), Qt::LeftButton);
+  for (const AreaFill& f : state.AreaFills) EXPECT_EQ(f, AreaFill{});
+  EXPECT_EQ(DesignPixel(-0.75f, -0.75f), QColor(Qt::white));
+  EXPECT_EQ(state.LineColor, 0x000080u);
+  EXPECT_EQ(window->PatternLines()->text(), QStringLiteral("13"));
+}
+
+TEST_F(UnitMakerTest, ChoosingATypeSetsTitleCheckMarkAndVisibility) {
+  window->TypeMenu(13)->trigger();
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantrel: Pentagon"));
+  EXPECT_EQ(state.ElementType, 13);
+  int checked = 0;
+  for (int i = 0; i < 20; ++i) checked += window->TypeMenu(i)->isChecked() ? 1 : 0;
+  EXPECT_EQ(checked, 1);
+  EXPECT_TRUE(window->TypeMenu(13)->isChecked());
+  EXPECT_FALSE(window->Frame1(4)->isVisible());
+  EXPECT_FALSE(window->PatternPicker()->isVisible());
+  EXPECT_FALSE(window->Label1(2)->isVisible());
+  EXPECT_FALSE(window->StretchToFit()->isVisible());
+  window->TypeMenu(5)->trigger();
+  EXPECT_TRUE(window->Frame1(4)->isVisible());
+  EXPECT_TRUE(window->PatternPicker()->isVisible());
+  EXPECT_TRUE(window->StretchToFit()->isVisible());
+  window->TypeMenu(6)->trigger();
+  EXPECT_FALSE(window->StretchToFit()->isVisible());
+  EXPECT_TRUE(window->PatternPicker()->isVisible());
+}
+
+TEST_F(UnitMakerTest, ChoosingTheCurrentTypeAgainDiscardsItsFills) {
+  PressDesignArea(-0.9f, -0.9f);
+  ASSERT_EQ(state.AreaFills[0].Filled, kTrue);
+  window->TypeMenu(0)->trigger();
+  EXPECT_EQ(state.AreaFills[0].Filled, kFalse);
+  EXPECT_TRUE(window->TypeMenu(0)->isChecked());
+}
+
+TEST_F(UnitMakerTest, SpinArrowsKeepTheLineCountWithinFourToFifty) {
+  QToolButton* up = window->SpinButton1()->UpButton();
+  QToolButton* down = window->SpinButton1()->DownButton();
+  window->LineMenu(4)->trigger();
+  QTest::mouseClick(down, Qt::LeftButton);
+  EXPECT_EQ(window->PatternLines()->text(), QStringLiteral("4"));
+  window->LineMenu(50)->trigger();
+  QTest::mouseClick(up, Qt::LeftButton);
+  EXPECT_EQ(window->PatternLines()->text(), QStringLiteral("50"));
+  window->LineMenu(16)->trigger();
+  QTest::mouseClick(up, Qt::LeftButton);
+  EXPECT_EQ(window->PatternLines()->text(), QStringLiteral("17"));
+  EXPECT_EQ(window->LineMenu(17), nullptr) << "17 is not listed in the Lines menu";
+  window->LineMenu(25)->trigger();
+  QTest::mouseClick(down, Qt::LeftButton);
+  EXPECT_EQ(window->PatternLines()->text(), QStringLiteral("24"));
+  PressDesignArea(0.9f, 0.9f);
+  EXPECT_EQ(state.AreaFills[2].Lines, 24) << "the next fill takes the count from the label";
+}
+
+TEST_F(UnitMakerTest, RightButtonOnTheLineCountPopsUpTheLinesMenu) {
+  QMenu* seen = nullptr;
+  OnNextPopup([&](QWidget* popup) { seen = qobject_cast<QMenu*>(popup); });
+  QTest::mouseClick(window->PatternLines(), Qt::RightButton);
+  EXPECT_EQ(seen, window->LineTopMenu());
+}
+
+TEST_F(UnitMakerTest, PaletteLeftButtonSetsTheLineColourOnly) {
+  PressPalette(4, 0, Qt::LeftButton);
+  EXPECT_EQ(state.LineColor, 0x000080u);
+  EXPECT_EQ(window->CurrentColors()->palette().color(QPalette::WindowText), QColor(0x80, 0, 0));
+  EXPECT_EQ(state.BackColor, kWhite);
+  EXPECT_EQ(state.OutlineColor, kBlack);
+  PressDesignArea(-0.9f, -0.9f);
+  EXPECT_EQ(state.AreaFills[0].Color, 0x000080u);
+  EXPECT_EQ(DesignPixel(-1.0f + 0.004f, -0.5f).red() > DesignPixel(-1.0f + 0.004f, -0.5f).blue(), true)
+      << "the left side carries the first line of the family, in red";
+}
+
+TEST_F(UnitMakerTest, PaletteRightButtonOnTheLastCellSetsAWhiteBackgroundWithGreyOutlines) {
+  PressDesignArea(-0.9f, -0.9f);
+  PressPalette(7, 1, Qt::RightButton);
+  EXPECT_EQ(state.BackColor, kWhite);
+  EXPECT_EQ(state.OutlineColor, 0x7F7F7Fu);
+  EXPECT_EQ(state.AreaFills[0].Filled, kFalse) << "a new background rebuilds the element";
+  EXPECT_EQ(window->CurrentColors()->palette().color(QPalette::Window), QColor(Qt::white));
+  // The guide line through the centre is now drawn in mid-grey.
+  EXPECT_EQ(DesignPixel(0.0f, 0.5f), QColor(0x7F, 0x7F, 0x7F));
+}
+
+TEST_F(UnitMakerTest, PaletteCellsMapToTheirColours) {
+  const struct {
+    int c, r;
+    Color color;
+  } cases[] = {{0, 0, 0x000000}, {1, 0, 0x800000}, {3, 0, 0x808000}, {7, 0, 0xC0C0C0},
+               {0, 1, 0x808080}, {4, 1, 0x0000FF}, {6, 1, 0x00FFFF}, {7, 1, 0xFFFFFF}};
+  for (const auto& k : cases) {
+    PressPalette(k.c, k.r, Qt::MiddleButton);
+    EXPECT_EQ(state.LineColor, k.color) << "column " << k.c << " row " << k.r;
+  }
+  // The palette's picture shows the colour of index 12, light red, in its cell.
+  const QImage& img = window->ColorSel()->Image();
+  const QPointF p = window->ColorSel()->ToWidget(4.5f, 1.5f) - QPointF(window->ColorSel()->contentsRect().topLeft());
+  EXPECT_EQ(img.pixelColor(qRound(p.x() * img.devicePixelRatio()), qRound(p.y() * img.devicePixelRatio())),
+            QColor(0xFF, 0, 0));
+}
+
+TEST_F(UnitMakerTest, ColourDialogOnThePreviewRightButtonRebuildsEvenWhenCancelled) {
+  PressDesignArea(-0.9f, -0.9f);
+  PressPalette(2, 0, Qt::RightButton);  // green background
+  PressDesignArea(-0.9f, -0.9f);
+  dialogAnswer = QColor();  // cancel: the dialog hands back its initial colour
+  QTest::mouseClick(window->CurrentColors(), Qt::RightButton);
+  EXPECT_EQ(dialogInitial, QColor(0, 0x80, 0));
+  EXPECT_EQ(state.BackColor, 0x008000u);
+  EXPECT_EQ(state.AreaFills[0].Filled, kFalse);
+  dialogAnswer = QColor(0x12, 0x34, 0x56);
+  QTest::mouseClick(window->CurrentColors(), Qt::LeftButton);
+  EXPECT_EQ(dialogInitial, QColor(0, 0, 0));
+  EXPECT_EQ(state.LineColor, MakeColor(0x12, 0x34, 0x56));
+  EXPECT_EQ(state.BackColor, 0x008000u);
+}
+
+TEST_F(UnitMakerTest, ColorPrintTogglesItsCheckMarkAndFlag) {
+  window->PrintColor()->trigger();
+  EXPECT_EQ(state.ColorPrint, kFalse);
+  EXPECT_FALSE(window->PrintColor()->isChecked());
+  window->PrintColor()->trigger();
+  EXPECT_EQ(state.ColorPrint, kTrue);
+  EXPECT_TRUE(window->PrintColor()->isChecked());
+}
+
+TEST_F(UnitMakerTest, HelpMenuItemsSendTheirCodes) {
+  window->HelpMenu(0)->trigger();
+  window->HelpMenu(2)->trigger();
+  window->HelpMenu(3)->trigger();
+  EXPECT_EQ(helpCodes, (std::vector<int>{-1, -2, -3}));
+}
+
+TEST_F(UnitMakerTest, EveryControlExplainsItselfInWhatsThisMode) {
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           window->Picture1(), window->ColorSel(), window->CurrentColors(), window->PatternLines(),
+           window->SpinButton1(), window->ClearButton(), window->PatternPicker(), window->PatternHeight(),
+           window->PatternWidth(), window->SpinButton2(), window->SpinButton3(), window->StretchToFit(),
+           window->DisplayButton(), window->EndButton()})
+    EXPECT_FALSE(w->whatsThis().isEmpty()) << w->objectName().toStdString();
+}
+
+TEST_F(UnitMakerTest, EndStoresTopThenLeftAndTheNextStartRestoresThePosition) {
+  window->move(123, 77);
+  QTest::mouseClick(window->EndButton(), Qt::LeftButton);
+  EXPECT_EQ(helpCodes, (std::vector<int>{-4})) << "the help viewer is told to close";
+  PositionStore store;
+  const double dpi = window->logicalDpiX();
+  ASSERT_TRUE(store.Top().has_value());
+  EXPECT_NEAR(store.Top()->toDouble(), PixelsToTwips(window->y(), dpi), 0.01);
+  EXPECT_NEAR(store.Left()->toDouble(), PixelsToTwips(window->x(), dpi), 0.01);
+  const QPoint before = window->pos();
+  window.reset();
+  ElementState second;
+  UnitMaker again(second, {});
+  EXPECT_EQ(again.pos(), before);
+}
+
+struct PositionCase {
+  const char* name;
+  std::optional<QString> top, left;
+  double wantTop, wantLeft;
+};
+
+class StartPositionTest : public ::testing::TestWithParam<PositionCase> {};
+
+TEST_P(StartPositionTest, FollowsTheStoredValuesOrCentres) {
+  const PositionCase& c = GetParam();
+  const QSizeF screen(9600, 7200);
+  const QPointF p = StartPosition(ReadStoredTwips(c.top), ReadStoredTwips(c.left), screen, QSizeF(7575, 7095),
+                                  {QRectF(QPointF(0, 0), screen)});
+  EXPECT_DOUBLE_EQ(p.y(), c.wantTop);
+  EXPECT_DOUBLE_EQ(p.x(), c.wantLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, StartPositionTest,
+    ::testing::Values(PositionCase{"Absent", std::nullopt, std::nullopt, 52.5, 1012.5},
+                      PositionCase{"TopZeroIsKept", QStringLiteral("0"), QStringLiteral("300"), 0, 300},
+                      PositionCase{"NegativeLeftCentresOnlyThatAxis", QStringLiteral("450"), QStringLiteral("-15"),
+                                   450, 1012.5},
+                      PositionCase{"NotANumberCentres", QStringLiteral("abc"), QStringLiteral("12x"), 52.5, 1012.5},
+                      PositionCase{"FractionsAreKept", QStringLiteral("10.5"), QStringLiteral("20.25"), 10.5, 20.25},
+                      PositionCase{"WhollyOffEveryScreenCentres", QStringLiteral("50000"), QStringLiteral("60000"),
+                                   52.5, 1012.5},
+                      PositionCase{"PartlyOffTheScreenIsKept", QStringLiteral("7000"), QStringLiteral("9000"), 7000,
+                                   9000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vantrel
