@@ -36,6 +36,19 @@ TilingPlan PlanTiling(const ElementState& state, double pw, double ph, bool stre
 /** Applies a cell's user system to the surface. */
 void ApplyScale(Surface& surface, const UserScale& scale);
 
+/** Square-grid tile of cell (row, col) for the types 0 to 4, from a square-grid fit. */
+UserScale SquareTile(const FitValues& fit, int patternCols, int patternRows, int row, int col);
+
+/**
+ * Circle tile of cell (row, col) for type 5: half the square tile's margin and no
+ * 0.02 shift, so the circle sits 0.02 units up and left of a square element.
+ */
+UserScale SetCircleTile(const FitValues& fit, int patternCols, int patternRows, int row,
+                        int col);
+/** Sets the surface's user system to the circle tile of cell (row, col). */
+void SetCircleTile(Surface& surface, const FitValues& fit, int patternCols, int patternRows,
+                   int row, int col);
+
 /**
  * Draws the fills of every selected cell (the circle's chords for type 5) on a
  * surface whose size is read in twips; stores the fit in state.Fit. Draws no
