@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+static void LoadResources() { Q_INIT_RESOURCE(resources); }
+
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir scratch;
@@ -17,5 +19,6 @@ int main(int argc, char* argv[]) {
   QStandardPaths::setTestModeEnabled(true);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  LoadResources();
   return RUN_ALL_TESTS();
 }

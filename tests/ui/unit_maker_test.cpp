@@ -62,12 +62,18 @@ class UnitMakerTest : public ::testing::Test {
     const QPoint p = pal->ToWidget(static_cast<float>(c) + 0.5f, static_cast<float>(r) + 0.5f).toPoint();
     QTest::mouseClick(pal, button, Qt::NoModifier, p);
   }
-  /** The colour of the design area's image at a point in element units. */
-  QColor DesignPixel(float x, float y) {
+  /** The darkest pixel of the design area within a pixel of a point (lines are antialiased). */
+  QColor DarkestNear(float x, float y) {
     const QImage& img = window->Picture1()->Image();
     const QPointF p = window->Picture1()->ToWidget(x, y) - QPointF(window->Picture1()->contentsRect().topLeft());
     const double dpr = img.devicePixelRatio();
-    return img.pixelColor(qRound(p.x() * dpr), qRound(p.y() * dpr));
+    QColor best(Qt::white);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const QColor c = img.pixelColor(qRound(p.x() * dpr) + dx, qRound(p.y() * dpr) + dy);
+        if (c.lightness() < best.lightness()) best = c;
+      }
+    return best;
   }
   /** Runs `check` on the popup that opens next, then closes it. */
   void OnNextPopup(std::function<void(QWidget*)> check) {
@@ -135,14 +141,14 @@ TEST_F(UnitMakerTest, MenusStandInOrderWithTheirItems) {
 
 TEST_F(UnitMakerTest, AClickOnAMarkerFillsItsAreaAndAClickBesideItDoesNothing) {
   // Area 0's family runs from the left side to the top side; its middle line passes (-0.75, -0.75).
-  EXPECT_EQ(DesignPixel(-0.75f, -0.75f), QColor(Qt::white));
+  EXPECT_EQ(DarkestNear(-0.75f, -0.75f), QColor(Qt::white));
   PressDesignArea(-0.83f, -0.9f);  // 0.07 from marker 0: outside its box
   EXPECT_EQ(state.AreaFills[0].Filled, kFalse);
-  EXPECT_EQ(DesignPixel(-0.75f, -0.75f), QColor(Qt::white));
+  EXPECT_EQ(DarkestNear(-0.75f, -0.75f), QColor(Qt::white));
   PressDesignArea(-0.9f, -0.9f);
   EXPECT_EQ(state.AreaFills[0], (AreaFill{kTrue, kBlack, 12}));
   EXPECT_EQ(state.DrawOrder.back(), 0);
-  EXPECT_LT(DesignPixel(-0.75f, -0.75f).lightness(), 160) << "the family's middle line is drawn";
+  EXPECT_LT(DarkestNear(-0.75f, -0.75f).lightness(), 128) << "the family's middle line is drawn";
 }
 
 TEST_F(UnitMakerTest, RightButtonOnTheDesignAreaOpensTheElementMenuAndFillsNothing) {
@@ -160,7 +166,7 @@ TEST_F(UnitMakerTest, ClearAfterFillsShowsTheBareElementAndKeepsTheSettings) {
   QTest::mouseClick(window->SpinButton1()->UpButton(), Qt::LeftButton);
   QTest::mouseClick(window->ClearButton(), Qt::LeftButton);
   for (const AreaFill& f : state.AreaFills) EXPECT_EQ(f, AreaFill{});
-  EXPECT_EQ(DesignPixel(-0.75f, -0.75f), QColor(Qt::white));
+  EXPECT_EQ(DarkestNear(-0.75f, -0.75f), QColor(Qt::white));
   EXPECT_EQ(state.LineColor, 0x000080u);
   EXPECT_EQ(window->PatternLines()->text(), QStringLiteral("13"));
 }
@@ -229,8 +235,8 @@ TEST_F(UnitMakerTest, PaletteLeftButtonSetsTheLineColourOnly) {
   EXPECT_EQ(state.OutlineColor, kBlack);
   PressDesignArea(-0.9f, -0.9f);
   EXPECT_EQ(state.AreaFills[0].Color, 0x000080u);
-  EXPECT_EQ(DesignPixel(-1.0f + 0.004f, -0.5f).red() > DesignPixel(-1.0f + 0.004f, -0.5f).blue(), true)
-      << "the left side carries the first line of the family, in red";
+  const QColor middle = DarkestNear(-0.75f, -0.75f);
+  EXPECT_GT(middle.red(), middle.blue() + 60) << "the family's middle line is drawn in red";
 }
 
 TEST_F(UnitMakerTest, PaletteRightButtonOnTheLastCellSetsAWhiteBackgroundWithGreyOutlines) {
@@ -241,7 +247,11 @@ TEST_F(UnitMakerTest, PaletteRightButtonOnTheLastCellSetsAWhiteBackgroundWithGre
   EXPECT_EQ(state.AreaFills[0].Filled, kFalse) << "a new background rebuilds the element";
   EXPECT_EQ(window->CurrentColors()->palette().color(QPalette::Window), QColor(Qt::white));
   // The guide line through the centre is now drawn in mid-grey.
-  EXPECT_EQ(DesignPixel(0.0f, 0.5f), QColor(0x7F, 0x7F, 0x7F));
+  const QColor guide = DarkestNear(0.0f, 0.5f);
+  EXPECT_EQ(guide.red(), guide.green());
+  EXPECT_EQ(guide.green(), guide.blue());
+  EXPECT_GE(guide.red(), 0x7F);
+  EXPECT_LT(guide.red(), 0xD0) << "grey, not the black of the first build";
 }
 
 TEST_F(UnitMakerTest, PaletteCellsMapToTheirColours) {

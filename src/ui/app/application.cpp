@@ -7,6 +7,9 @@
 #include "app/unit_maker.h"
 #include "editor/element_state.h"
 
+// The icons live in the UI library's resources, which a static library must load itself.
+static void LoadResources() { Q_INIT_RESOURCE(resources); }
+
 namespace vantrel {
 
 namespace {
@@ -32,6 +35,7 @@ void RegisterFontTwins() {
 
 int Main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  LoadResources();
   QApplication::setApplicationName(QStringLiteral("Vantrel"));
   QApplication::setOrganizationName(QStringLiteral("Vantrel"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantrel/vantrel.svg")));
