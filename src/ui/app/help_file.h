@@ -1,0 +1,66 @@
+#pragma once
+// The help file: plain UTF-8 text, topics introduced by "@topic <number> <title>".
+// The format is described in docs/help_format.md.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace vantrel {
+
+/** One run of text inside a block: plain, bold, or a link to another topic. */
+struct HelpSpan {
+  QString Text;
+  bool Bold = false;
+  int LinkTarget = 0;  // context number of the linked topic; 0 for no link
+};
+
+/** One block of a topic's body. */
+struct HelpBlock {
+  enum class Kind { Paragraph, Bullet, Numbered, Heading };
+  Kind Type = Kind::Paragraph;
+  QList<HelpSpan> Spans;
+  int Line = 0;  // the file line the block starts on
+};
+
+struct HelpTopic {
+  int Context = 0;
+  QString Title;
+  QStringList Keywords;
+  QList<HelpBlock> Blocks;
+  int Line = 0;  // the line of its @topic
+};
+
+/** A problem found while reading; Line is 0 when it concerns the whole file. */
+struct HelpError {
+  int Line = 0;
+  QString Message;
+  /** "line 12: ..." or the bare message for file-level problems. */
+  QString ToString() const;
+};
+
+/** A parsed help file. It is usable only when Errors is empty. */
+struct HelpFile {
+  QString Path;
+  QList<HelpTopic> Topics;
+  QList<HelpError> Errors;
+
+  bool Ok() const { return Errors.isEmpty() && !Topics.isEmpty(); }
+  /** The topic with this context number, or nullptr. */
+  const HelpTopic* Find(int context) const;
+  /** The contents topic: the first topic of the file, or nullptr. */
+  const HelpTopic* Contents() const;
+  /** Every keyword once, sorted without regard to case. */
+  QStringList Keywords() const;
+  /** The topics that carry this keyword (compared without regard to case), in file order. */
+  QList<const HelpTopic*> TopicsWithKeyword(const QString& keyword) const;
+};
+
+/** Parses help text; path is only recorded. Every malformed line is reported. */
+HelpFile ParseHelpText(QStringView text, const QString& path = {});
+
+/** Reads and parses a help file; a missing or unreadable file gives one file-level error. */
+HelpFile LoadHelpFile(const QString& path);
+
+}  // namespace vantrel
