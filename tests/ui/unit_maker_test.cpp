@@ -44,6 +44,7 @@ class UnitMakerTest : public ::testing::Test {
       dialogInitial = initial;
       return dialogAnswer.isValid() ? dialogAnswer : initial;
     };
+    services.EndProgram = [this] { ++programEnds; };
     window = std::make_unique<UnitMaker>(state, services);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -77,11 +78,18 @@ class UnitMakerTest : public ::testing::Test {
   }
   /** Runs `check` on the popup that opens next, then closes it. */
   void OnNextPopup(std::function<void(QWidget*)> check) {
-    QTimer::singleShot(50, [check] {
+    // Polls until the popup is up (its nested event loop runs the timer), then closes it.
+    auto* timer = new QTimer(window.get());
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, check] {
       QWidget* popup = QApplication::activePopupWidget();
+      if (!popup && ++*tries < 200) return;
+      timer->stop();
+      timer->deleteLater();
       check(popup);
       if (popup) popup->close();
     });
+    timer->start(10);
   }
 
   ElementState state;
@@ -89,6 +97,7 @@ class UnitMakerTest : public ::testing::Test {
   std::vector<int> helpCodes;
   QColor dialogInitial;
   QColor dialogAnswer;
+  int programEnds = 0;
 };
 
 TEST_F(UnitMakerTest, StartsWithTheTitleDefaultsAndFixedSize) {
@@ -316,6 +325,8 @@ TEST_F(UnitMakerTest, EndStoresTopThenLeftAndTheNextStartRestoresThePosition) {
   window->move(123, 77);
   QTest::mouseClick(window->EndButton(), Qt::LeftButton);
   EXPECT_EQ(helpCodes, (std::vector<int>{-4})) << "the help viewer is told to close";
+  EXPECT_EQ(programEnds, 1);
+  EXPECT_FALSE(window->isVisible());
   PositionStore store;
   const double dpi = window->logicalDpiX();
   ASSERT_TRUE(store.Top().has_value());
@@ -324,8 +335,90 @@ TEST_F(UnitMakerTest, EndStoresTopThenLeftAndTheNextStartRestoresThePosition) {
   const QPoint before = window->pos();
   window.reset();
   ElementState second;
-  UnitMaker again(second, {});
+  UnitMaker::Services quiet;
+  quiet.EndProgram = [] {};
+  UnitMaker again(second, quiet);
   EXPECT_EQ(again.pos(), before);
+}
+
+
+TEST_F(UnitMakerTest, PatternCellsToggleWithAnyButtonAndShowTheirX) {
+  PictureBox* picker = window->PatternPicker();
+  auto pressCell = [&](int r, int c, Qt::MouseButton b) {
+    QTest::mouseClick(picker, b, Qt::NoModifier,
+                      picker->ToWidget(static_cast<float>(c) - 0.5f, static_cast<float>(r) - 0.5f).toPoint());
+  };
+  auto darkPixelsInCell = [&](int r, int c) {
+    const QImage& img = picker->Image();
+    const QPointF a = picker->ToWidget(static_cast<float>(c) - 0.8f, static_cast<float>(r) - 0.8f) -
+                      QPointF(picker->contentsRect().topLeft());
+    const QPointF b = picker->ToWidget(static_cast<float>(c) - 0.2f, static_cast<float>(r) - 0.2f) -
+                      QPointF(picker->contentsRect().topLeft());
+    int dark = 0;
+    for (int y = qRound(a.y()); y < qRound(b.y()); ++y)
+      for (int x = qRound(a.x()); x < qRound(b.x()); ++x) dark += img.pixelColor(x, y).lightness() < 128 ? 1 : 0;
+    return dark;
+  };
+  EXPECT_GT(darkPixelsInCell(2, 3), 0) << "a selected cell shows its X";
+  pressCell(2, 3, Qt::LeftButton);
+  EXPECT_EQ(state.PatternCells[2][3], kFalse);
+  EXPECT_EQ(darkPixelsInCell(2, 3), 0);
+  pressCell(2, 3, Qt::RightButton);
+  EXPECT_EQ(state.PatternCells[2][3], kTrue);
+  EXPECT_GT(darkPixelsInCell(2, 3), 0);
+  pressCell(4, 4, Qt::MiddleButton);
+  EXPECT_EQ(state.PatternCells[4][4], kFalse);
+}
+
+TEST_F(UnitMakerTest, PatternSizeSpinsStayWithinOneToTenAndANewSizeSelectsEveryCell) {
+  state.PatternCells[1][1] = kFalse;
+  QTest::mouseClick(window->SpinButton2()->UpButton(), Qt::LeftButton);
+  EXPECT_EQ(window->PatternHeight()->text(), QStringLiteral("5"));
+  EXPECT_EQ(state.PatternRows, 5);
+  for (int r = 1; r <= 5; ++r)
+    for (int c = 1; c <= 4; ++c) EXPECT_EQ(state.PatternCells[r][c], kTrue) << r << "," << c;
+  for (int i = 0; i < 6; ++i) QTest::mouseClick(window->SpinButton2()->UpButton(), Qt::LeftButton);
+  EXPECT_EQ(window->PatternHeight()->text(), QStringLiteral("10"));
+  for (int i = 0; i < 4; ++i) QTest::mouseClick(window->SpinButton3()->DownButton(), Qt::LeftButton);
+  EXPECT_EQ(window->PatternWidth()->text(), QStringLiteral("1"));
+  EXPECT_EQ(state.PatternCols, 1);
+}
+
+TEST_F(UnitMakerTest, PatternSizePopupSetsTheLabelThatOpenedItAndTheSameValueKeepsTheSelection) {
+  QMenu* seen = nullptr;
+  OnNextPopup([&](QWidget* popup) {
+    seen = qobject_cast<QMenu*>(popup);
+    if (seen) seen->actions().value(6)->trigger();  // "7"
+  });
+  QTest::mouseClick(window->PatternWidth(), Qt::RightButton);
+  EXPECT_EQ(seen, window->PatternTopMenu());
+  EXPECT_EQ(state.PatternDataTarget, "Width");
+  EXPECT_EQ(window->PatternWidth()->text(), QStringLiteral("7"));
+  EXPECT_EQ(state.PatternCols, 7);
+  EXPECT_EQ(window->PatternHeight()->text(), QStringLiteral("4"));
+  state.PatternCells[2][2] = kFalse;
+  OnNextPopup([&](QWidget* popup) {
+    if (auto* m = qobject_cast<QMenu*>(popup)) m->actions().value(3)->trigger();  // "4", as shown
+  });
+  QTest::mouseClick(window->PatternHeight(), Qt::RightButton);
+  EXPECT_EQ(state.PatternDataTarget, "Height");
+  EXPECT_EQ(state.PatternCells[2][2], kFalse) << "choosing the value shown keeps the selection";
+}
+
+TEST_F(UnitMakerTest, ExitMenuAndTheCloseBoxEndTheProgramAndStoreThePosition) {
+  window->ExitMenu()->trigger();
+  EXPECT_EQ(programEnds, 1);
+  EXPECT_TRUE(PositionStore().Left().has_value());
+  ClearStoredPosition();
+  ElementState second;
+  UnitMaker::Services services;
+  int ends = 0;
+  services.EndProgram = [&ends] { ++ends; };
+  UnitMaker other(second, services);
+  other.show();
+  other.close();
+  EXPECT_EQ(ends, 1);
+  EXPECT_TRUE(PositionStore().Top().has_value());
 }
 
 struct PositionCase {

@@ -4,6 +4,8 @@
 #include <QColorDialog>
 #include <QFont>
 
+#include "app/about_box.h"
+#include "app/help_viewer.h"
 #include "app/unit_maker.h"
 #include "editor/element_state.h"
 
@@ -45,12 +47,18 @@ int Main(int argc, char* argv[]) {
   state.VersionText = FormVersionText(VANTREL_VERSION_MAJOR, VANTREL_VERSION_MINOR, VANTREL_VERSION_PATCH).toStdString();
   QCoreApplication::processEvents();
 
+  // The help file is looked for beside the program first, then in the data folder.
+  HelpSystem help;
   UnitMaker::Services services;
+  services.ShowHelp = [&help](int code) { help.ShowHelp(code); };
   services.ChooseColor = [](const QColor& initial, QWidget* parent) {
     const QColor c = QColorDialog::getColor(initial, parent, QStringLiteral("Color"));
     return c.isValid() ? c : initial;
   };
   UnitMaker window(state, services);
+  help.SetAnchor(&window);
+  const QString versionText = QString::fromStdString(state.VersionText);
+  window.SetAboutBox([&help, versionText](QWidget* parent) { ShowAboutBox(parent, versionText, help); });
   window.show();
   QCoreApplication::processEvents();
   return QApplication::exec();

@@ -502,7 +502,10 @@ void UnitMaker::QuitProgram() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w != this) w->hide();
   hide();
-  QCoreApplication::exit(0);
+  if (services_.EndProgram)
+    services_.EndProgram();
+  else
+    QCoreApplication::exit(0);
 }
 
 void UnitMaker::closeEvent(QCloseEvent* event) {

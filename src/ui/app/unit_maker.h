@@ -39,6 +39,8 @@ class UnitMaker : public QMainWindow {
     std::function<void(ElementState&, bool stretch, QWidget* parent)> PrintPattern;
     /** Opens the colour chooser with `initial`; returns the chosen colour or `initial`. */
     std::function<QColor(const QColor& initial, QWidget* parent)> ChooseColor;
+    /** Ends the program's event loop; QCoreApplication::exit when unset. */
+    std::function<void()> EndProgram;
   };
 
   UnitMaker(ElementState& state, Services services, QWidget* parent = nullptr);
