@@ -7,6 +7,7 @@
 
 #include "editor/element_types.h"
 #include "painter_surface.h"
+#include "pattern/display_surface.h"
 #include "pattern/tiling.h"
 
 namespace vantrel {
@@ -118,6 +119,7 @@ void Displayer::ShowSquareTiling() {
   picture_->SetScaleModeTwips();
   ShowMessage();
   DrawPattern(state_, *picture_, stretch_ ? stretch_() : true, ColorMode::Recorded);
+  picture_->Flush();
   QApplication::restoreOverrideCursor();
 }
 
@@ -127,6 +129,7 @@ void Displayer::ShowHexTiling() {
   ShowMessage();
   picture_->SetScaleModeTwips();
   DrawPattern(state_, *picture_, stretch_ ? stretch_() : true, ColorMode::Recorded);
+  picture_->Flush();
   QApplication::restoreOverrideCursor();
 }
 

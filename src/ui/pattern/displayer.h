@@ -10,8 +10,7 @@
 
 namespace vantrel {
 
-class ImageSurface;
-using DisplaySurface = ImageSurface;
+class DisplaySurface;
 
 class Displayer : public QWidget {
   Q_OBJECT
