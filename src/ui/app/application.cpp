@@ -8,6 +8,7 @@
 #include "app/help_viewer.h"
 #include "app/unit_maker.h"
 #include "editor/element_state.h"
+#include "pattern/printing.h"
 
 // The icons live in the UI library's resources, which a static library must load itself.
 static void LoadResources() { Q_INIT_RESOURCE(resources); }
@@ -51,6 +52,7 @@ int Main(int argc, char* argv[]) {
   HelpSystem help;
   UnitMaker::Services services;
   services.ShowHelp = [&help](int code) { help.ShowHelp(code); };
+  services.PrintPattern = [](ElementState& s, bool stretch, QWidget* parent) { PrintPattern(s, stretch, parent); };
   services.ChooseColor = [](const QColor& initial, QWidget* parent) {
     const QColor c = QColorDialog::getColor(initial, parent, QStringLiteral("Color"));
     return c.isValid() ? c : initial;
