@@ -427,6 +427,8 @@ struct PositionCase {
   double wantTop, wantLeft;
 };
 
+void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.name; }
+
 class StartPositionTest : public ::testing::TestWithParam<PositionCase> {};
 
 TEST_P(StartPositionTest, FollowsTheStoredValuesOrCentres) {
