@@ -1,0 +1,524 @@
+#include "render/line_raster.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vantrel {
+
+namespace {
+
+// Fixed point of the minor position: 24 fraction bits keep the drift over a
+// 4K-long line far below one coverage level.
+constexpr int kFracBits = 24;
+constexpr std::int64_t kOneFixed = std::int64_t{1} << kFracBits;
+constexpr double kOne = static_cast<double>(kOneFixed);
+// The top 8 fraction bits are the coverage of the second pixel of a pair.
+constexpr int kCoverageShift = kFracBits - 8;
+
+// A band's share of the buffer is kept small enough to stay in a core's cache.
+constexpr std::size_t kBandBytes = 256 * 1024;
+// Enough bands per thread that an uneven picture still spreads over the threads.
+constexpr int kBandsPerThread = 4;
+// Chunks of lines per thread when the lines are prepared.
+constexpr std::size_t kChunksPerThread = 4;
+
+// Every blend is (dst * (256 - w) + src * w) >> 8 per channel, w = 0..256; the
+// vector and the scalar paths compute exactly this, so a pixel comes out the same
+// whichever path draws it.
+inline std::uint32_t BlendChannels(std::uint32_t dst, std::uint32_t src, std::uint32_t w) {
+  const std::uint32_t rb = (((dst & 0xFF00FFu) * (256u - w) + (src & 0xFF00FFu) * w) >> 8) &
+                           0xFF00FFu;
+  const std::uint32_t g = (((dst & 0xFF00u) * (256u - w) + (src & 0xFF00u) * w) >> 8) & 0xFF00u;
+  return rb | g | 0xFF000000u;
+}
+
+inline void BlendPixel(std::uint32_t* p, std::uint32_t src, std::uint32_t w) {
+  *p = BlendChannels(*p, src, w);
+}
+
+#if defined(__SSE2__)
+// Per coverage c: the weights of the colour and of the old pixel for a pair of
+// pixels, the first getting 256 - c of the colour and the second c, as eight
+// 16-bit lanes (four channels per pixel).
+struct PairWeights {
+  alignas(16) std::uint16_t Source[8];
+  alignas(16) std::uint16_t Dest[8];
+};
+
+constexpr std::array<PairWeights, 256> MakePairWeights() {
+  std::array<PairWeights, 256> table{};
+  for (std::uint16_t c = 0; c < 256; ++c)
+    for (int lane = 0; lane < 8; ++lane) {
+      const std::uint16_t first = static_cast<std::uint16_t>(256 - c);
+      table[c].Source[lane] = lane < 4 ? first : c;
+      table[c].Dest[lane] = lane < 4 ? c : first;
+    }
+  return table;
+}
+
+alignas(64) constexpr std::array<PairWeights, 256> kPairWeights = MakePairWeights();
+
+// Blends the colour into two pixels held as eight 16-bit lanes; returns them packed.
+inline __m128i BlendPair(__m128i dst8, __m128i src16, std::uint32_t c) {
+  const PairWeights& w = kPairWeights[c];
+  const __m128i dst16 = _mm_unpacklo_epi8(dst8, _mm_setzero_si128());
+  const __m128i sum =
+      _mm_add_epi16(_mm_mullo_epi16(dst16, _mm_load_si128(reinterpret_cast<const __m128i*>(w.Dest))),
+                    _mm_mullo_epi16(src16, _mm_load_si128(reinterpret_cast<const __m128i*>(w.Source))));
+  const __m128i r = _mm_srli_epi16(sum, 8);
+  return _mm_packus_epi16(r, r);
+}
+#endif
+
+// Floor division by a positive divisor.
+inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return q - ((a % b != 0) && (a < 0) ? 1 : 0);
+}
+inline std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
+
+// The steps k of [from, to] whose pixel index (n0 + k * g) >> kFracBits lies in [lo, hi].
+struct StepRange {
+  std::int64_t From;
+  std::int64_t To;
+  bool Empty() const { return From > To; }
+};
+
+StepRange StepsWithin(std::int64_t n0, std::int64_t g, std::int64_t from, std::int64_t to,
+                      std::int64_t lo, std::int64_t hi) {
+  if (lo > hi) return {0, -1};
+  const std::int64_t low = lo * kOneFixed;         // n >= low
+  const std::int64_t high = (hi + 1) * kOneFixed;  // n < high
+  std::int64_t first, last;
+  if (g == 0) {
+    if (n0 < low || n0 >= high) return {0, -1};
+    first = from;
+    last = to;
+  } else if (g > 0) {
+    first = CeilDiv(low - n0, g);
+    last = CeilDiv(high - n0, g) - 1;
+  } else {
+    first = FloorDiv(n0 - high, -g) + 1;
+    last = FloorDiv(n0 - low, -g);
+  }
+  return {std::max(first, from), std::min(last, to)};
+}
+
+// floor(x) for x already clamped to a range that fits the integer.
+template <typename Real>
+inline std::int64_t FloorInt(Real x) {
+  const auto i = static_cast<std::int64_t>(x);
+  return static_cast<Real>(i) > x ? i - 1 : i;
+}
+
+// x rounded to the nearest integer; x fits the integer.
+inline std::int64_t RoundInt(double x) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_si64(_mm_set_sd(x));
+#else
+  return std::llrint(x);
+#endif
+}
+
+bool Finite(double v) { return std::isfinite(v); }
+
+// Cuts the line to the square of `kFarAway` around the origin; false when nothing
+// of it is inside or it is not a finite line.
+bool ClipToFarAway(double& x1, double& y1, double& x2, double& y2) {
+  constexpr double kFarAway = 1 << 20;
+  if (!Finite(x1) || !Finite(y1) || !Finite(x2) || !Finite(y2)) return false;
+  const double dx = x2 - x1;
+  const double dy = y2 - y1;
+  if (!Finite(dx) || !Finite(dy)) return false;
+  double t0 = 0.0;
+  double t1 = 1.0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 + kFarAway, kFarAway - x1, y1 + kFarAway, kFarAway - y1};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0.0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+  }
+  if (t0 > t1) return false;
+  const double ax = x1 + t0 * dx;
+  const double ay = y1 + t0 * dy;
+  x2 = x1 + t1 * dx;
+  y2 = y1 + t1 * dy;
+  x1 = ax;
+  y1 = ay;
+  return true;
+}
+
+}  // namespace
+
+// Runs a job on the caller's thread and on up to `helpers` waiting threads that
+// join it. The job hands out its own work, so it is done once the caller's call
+// returns and the threads that joined have returned too; a thread that wakes too
+// late to join has missed nothing. A waiting thread spins for a moment before it
+// sleeps, so that the phases of one flush start without a wake-up.
+class LineRaster::WorkerPool {
+ public:
+  ~WorkerPool() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_.store(true);
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  /** Wakes the waiting threads, so that they are spinning when a job comes. */
+  void Prime() {
+    {
+      std::lock_guard lock(mutex_);
+      ++primed_;
+    }
+    wake_.notify_all();
+  }
+
+  void Run(int helpers, const std::function<void()>& job) {
+    while (static_cast<int>(threads_.size()) < helpers)
+      threads_.emplace_back([this] { Serve(); });
+    job_ = &job;
+    finished_.store(0, std::memory_order_relaxed);
+    const std::uint64_t generation = (entry_.load(std::memory_order_relaxed) >> 32) + 1;
+    {
+      // Under the lock, so that a thread about to sleep sees the new job.
+      std::lock_guard lock(mutex_);
+      entry_.store(generation << 32 | kOpen | static_cast<std::uint64_t>(helpers) << 16,
+                   std::memory_order_release);
+    }
+    wake_.notify_all();
+    job();
+    const std::uint64_t closed = entry_.exchange(generation << 32, std::memory_order_acq_rel);
+    const auto joined = static_cast<int>(closed & 0xFFFF);
+    while (finished_.load(std::memory_order_acquire) != joined) Pause();
+  }
+
+ private:
+  // entry_: the generation above bit 32, then the open flag, the helpers wanted
+  // (bits 16 to 30) and the helpers that joined (bits 0 to 15).
+  static constexpr std::uint64_t kOpen = std::uint64_t{1} << 31;
+  static constexpr std::chrono::milliseconds kSpin{1};
+
+  static void Pause() {
+#if defined(__SSE2__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+  }
+
+  bool NewGeneration(std::uint64_t seen) const {
+    return (entry_.load(std::memory_order_acquire) >> 32) != seen || stop_.load();
+  }
+
+  void Serve() {
+    std::uint64_t seen = 0;
+    std::uint64_t primed = 0;
+    for (;;) {
+      auto spinUntil = std::chrono::steady_clock::now() + kSpin;
+      for (int spins = 1; !NewGeneration(seen); ++spins) {
+        Pause();
+        if (spins % 256 == 0 && std::chrono::steady_clock::now() > spinUntil) {
+          std::unique_lock lock(mutex_);
+          wake_.wait(lock, [&] { return NewGeneration(seen) || primed_ != primed; });
+          primed = primed_;
+          spinUntil = std::chrono::steady_clock::now() + kSpin;
+        }
+      }
+      if (stop_.load()) return;
+      std::uint64_t entry = entry_.load(std::memory_order_acquire);
+      seen = entry >> 32;
+      bool joined = false;
+      while ((entry >> 32) == seen && (entry & kOpen) &&
+             (entry & 0xFFFF) < ((entry >> 16) & 0x7FFF)) {
+        if (entry_.compare_exchange_weak(entry, entry + 1, std::memory_order_acq_rel)) {
+          joined = true;
+          break;
+        }
+      }
+      if (!joined) continue;
+      (*job_)();
+      finished_.fetch_add(1, std::memory_order_release);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<std::thread> threads_;
+  std::atomic<std::uint64_t> entry_{0};
+  std::atomic<int> finished_{0};
+  std::atomic<bool> stop_{false};
+  std::uint64_t primed_ = 0;  // under mutex_
+  const std::function<void()>* job_ = nullptr;
+};
+
+LineRaster::~LineRaster() = default;
+
+LineRaster::LineRaster(int width, int height)
+    : width_(std::max(0, width)), height_(std::max(0, height)), stride_(std::max(0, width)) {
+  owned_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
+                0xFF000000u);
+  pixels_ = owned_.data();
+}
+
+LineRaster::LineRaster(std::uint32_t* pixels, int width, int height, int stride)
+    : pixels_(pixels),
+      width_(std::max(0, width)),
+      height_(std::max(0, height)),
+      stride_(std::max(stride, std::max(0, width))) {}
+
+void LineRaster::Clear(Color c) {
+  const std::uint32_t pixel = ToPixel(c);
+  for (int y = 0; y < height_; ++y) {
+    std::uint32_t* row = pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_);
+    std::fill(row, row + width_, pixel);
+  }
+  pending_.clear();
+}
+
+void LineRaster::PrimeWorkers() {
+  if (pool_) pool_->Prime();
+}
+
+void LineRaster::AddFarLine(double x1, double y1, double x2, double y2, Color c) {
+  if (ClipToFarAway(x1, y1, x2, y2))
+    pending_.push_back({static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                        static_cast<float>(y2), ToPixel(c)});
+}
+
+LineRaster::Span LineRaster::MakeSpan(const QueuedLine& line) const {
+  // The queued ends are finite and within kFarAway, so every value below fits.
+  // Single precision keeps a few thousandths of a pixel, as the ends themselves.
+  Span span;
+  span.Pixel = line.Pixel;
+  const bool steep = std::abs(line.Y2 - line.Y1) > std::abs(line.X2 - line.X1);
+  span.Steep = steep;
+  // Major axis a, minor axis b; a grows from the first end to the second.
+  const float p0 = steep ? line.Y1 : line.X1;
+  const float q0 = steep ? line.X1 : line.Y1;
+  const float p1 = steep ? line.Y2 : line.X2;
+  const float q1 = steep ? line.X2 : line.Y2;
+  const bool reversed = p0 > p1;
+  const float a0 = std::min(p0, p1);
+  const float a1 = std::max(p0, p1);
+  const float b0 = reversed ? q1 : q0;
+  const float b1 = reversed ? q0 : q1;
+  const std::int64_t majorLast = (steep ? height_ : width_) - 1;
+  const float minorSize = static_cast<float>(steep ? width_ : height_);
+  const float da = a1 - a0;
+  // |b1 - b0| <= da, so the slope lies in [-1, 1].
+  const float slope = da > 0.0f ? (b1 - b0) / da : 0.0f;
+
+  // The major pixels that hold the two ends, within the buffer.
+  std::int64_t lo = std::max<std::int64_t>(FloorInt(a0), 0);
+  std::int64_t hi = std::min<std::int64_t>(FloorInt(a1), majorLast);
+  // Minor position at the centre of major pixel m, less half a pixel, is
+  // bBase + m * slope: the first pixel of the pair is its floor.
+  const double bBase = static_cast<double>(b0) - 0.5 - (static_cast<double>(a0) - 0.5) * slope;
+  if (std::min(b0, b1) < 0.0f || std::max(b0, b1) > minorSize) [[unlikely]] {
+    // Keep only the steps whose pair can touch the buffer across the minor axis.
+    if (slope != 0.0f) {
+      const double mA = (-1.0 - bBase) / slope;
+      const double mB = (minorSize - bBase) / slope;
+      const double from = std::max(std::min(mA, mB), -2.0);
+      const double to = std::min(std::max(mA, mB), static_cast<double>(majorLast) + 2.0);
+      lo = std::max(lo, FloorInt(from) - 1);
+      hi = std::min(hi, FloorInt(to) + 2);
+    } else if (!(b0 >= -0.5f && b0 <= minorSize + 0.5f)) {
+      return span;
+    }
+  }
+  if (lo > hi) return span;
+
+  span.First = static_cast<std::int32_t>(lo);
+  span.Last = static_cast<std::int32_t>(hi);
+  span.Minor0 = RoundInt((bBase + static_cast<double>(lo) * slope) * kOne);
+  span.MinorStep = RoundInt(static_cast<double>(slope) * kOne);
+
+  if (steep) {
+    span.RowMin = span.First;
+    span.RowMax = span.Last;
+  } else {
+    const std::int64_t nLast = span.Minor0 + (hi - lo) * span.MinorStep;
+    const std::int64_t rowA = std::min(span.Minor0, nLast) >> kFracBits;
+    const std::int64_t rowB = (std::max(span.Minor0, nLast) >> kFracBits) + 1;
+    span.RowMin = static_cast<std::int32_t>(std::max<std::int64_t>(rowA, 0));
+    span.RowMax = static_cast<std::int32_t>(std::min<std::int64_t>(rowB, height_ - 1));
+    if (span.RowMin > span.RowMax) span.Last = span.First - 1;
+  }
+  return span;
+}
+
+void LineRaster::DrawSpanInRows(const Span& span, int top, int bottom) {
+  const std::int64_t g = span.MinorStep;
+  const std::int64_t n0 = span.Minor0;
+  const std::ptrdiff_t stride = stride_;
+  // Steps k count from First; the band and the buffer bound them on both axes.
+  std::int64_t from = 0;
+  std::int64_t to = span.Last - span.First;
+  std::int64_t minorLo, minorHi;  // the pixels allowed across the line
+  if (span.Steep) {
+    from = std::max<std::int64_t>(from, top - span.First);
+    to = std::min<std::int64_t>(to, bottom - 1 - span.First);
+    minorLo = 0;
+    minorHi = width_ - 1;
+  } else {
+    minorLo = top;
+    minorHi = bottom - 1;
+  }
+  if (from > to) return;
+  // Where both pixels of the pair are allowed, and where at least one is. The
+  // position is linear in k, so its ends show whether every step is inside.
+  const std::int64_t nFrom = n0 + from * g;
+  const std::int64_t nTo = n0 + to * g;
+  StepRange inner{from, to};
+  StepRange touched{from, to};
+  if ((std::min(nFrom, nTo) >> kFracBits) < minorLo ||
+      (std::max(nFrom, nTo) >> kFracBits) > minorHi - 1) {
+    inner = StepsWithin(n0, g, from, to, minorLo, minorHi - 1);
+    touched = StepsWithin(n0, g, from, to, minorLo - 1, minorHi);
+    if (touched.Empty()) return;
+  }
+
+  // Pixel of step k, pair member 0 or 1, as an offset into the buffer.
+  const std::ptrdiff_t majorStride = span.Steep ? stride : 1;
+  const std::ptrdiff_t minorStride = span.Steep ? 1 : stride;
+  const std::uint32_t src = span.Pixel;
+  std::uint32_t* const origin = pixels_ + static_cast<std::ptrdiff_t>(span.First) * majorStride;
+
+  auto checkedSteps = [&](std::int64_t kFrom, std::int64_t kTo) {
+    std::int64_t n = n0 + kFrom * g;
+    for (std::int64_t k = kFrom; k <= kTo; ++k, n += g) {
+      const std::int64_t ni = n >> kFracBits;
+      const auto c = static_cast<std::uint32_t>((n >> kCoverageShift) & 0xFF);
+      std::uint32_t* p = origin + k * majorStride + ni * minorStride;
+      if (ni >= minorLo && ni <= minorHi) BlendPixel(p, src, 256u - c);
+      if (ni + 1 >= minorLo && ni + 1 <= minorHi) BlendPixel(p + minorStride, src, c);
+    }
+  };
+
+  if (inner.Empty()) {
+    checkedSteps(touched.From, touched.To);
+    return;
+  }
+  checkedSteps(touched.From, inner.From - 1);
+  checkedSteps(inner.To + 1, touched.To);
+
+  std::int64_t n = n0 + inner.From * g;
+  std::uint32_t* major = origin + inner.From * majorStride;
+  const std::int64_t count = inner.To - inner.From + 1;
+#if defined(__SSE2__)
+  const __m128i src16 =
+      _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src)), _mm_setzero_si128());
+  if (span.Steep) {
+    // The pair sits side by side in one row.
+#pragma GCC unroll 2
+    for (std::int64_t i = 0; i < count; ++i, n += g, major += stride) {
+      std::uint32_t* p = major + (n >> kFracBits);
+      const auto c = static_cast<std::uint32_t>((n >> kCoverageShift) & 0xFF);
+      const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), BlendPair(d, src16, c));
+    }
+  } else {
+    // The pair sits one above the other in one column.
+#pragma GCC unroll 2
+    for (std::int64_t i = 0; i < count; ++i, n += g, ++major) {
+      std::uint32_t* p = major + (n >> kFracBits) * stride;
+      const auto c = static_cast<std::uint32_t>((n >> kCoverageShift) & 0xFF);
+      const __m128i d = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p[0])),
+                                           _mm_cvtsi32_si128(static_cast<int>(p[stride])));
+      const __m128i r = BlendPair(d, src16, c);
+      p[0] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(r));
+      p[stride] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(r, 4)));
+    }
+  }
+#else
+  for (std::int64_t i = 0; i < count; ++i, n += g, major += majorStride) {
+    std::uint32_t* p = major + (n >> kFracBits) * minorStride;
+    const auto c = static_cast<std::uint32_t>((n >> kCoverageShift) & 0xFF);
+    BlendPixel(p, src, 256u - c);
+    BlendPixel(p + minorStride, src, c);
+  }
+#endif
+}
+
+void LineRaster::Flush(int threads) {
+  if (pending_.empty()) return;
+  const std::size_t lineCount = pending_.size();
+  const int workers = std::clamp<int>(threads, 1, static_cast<int>(std::min<std::size_t>(
+                                                      lineCount / 64 + 1, 256)));
+  if (workers == 1) {
+    for (const QueuedLine& line : pending_) {
+      const Span span = MakeSpan(line);
+      if (span.First <= span.Last) DrawSpanInRows(span, 0, height_);
+    }
+    pending_.clear();
+    return;
+  }
+
+  // Bands small enough to stay in a core's cache, and several per thread so that
+  // an uneven picture still spreads over the threads.
+  const std::size_t rowBytes = static_cast<std::size_t>(stride_) * sizeof(std::uint32_t);
+  const int cacheRows = static_cast<int>(std::max<std::size_t>(1, kBandBytes / rowBytes));
+  const int spreadRows = (height_ + workers * kBandsPerThread - 1) / (workers * kBandsPerThread);
+  const int bandRows = std::max(4, std::min(cacheRows, spreadRows));
+  const int bandCount = (height_ + bandRows - 1) / bandRows;
+  // Consecutive lines in chunks; each chunk lists its lines per band, in order.
+  const std::size_t chunkLines = std::max<std::size_t>(
+      256, lineCount / (static_cast<std::size_t>(workers) * kChunksPerThread));
+  const std::size_t chunkCount = (lineCount + chunkLines - 1) / chunkLines;
+
+  spans_.resize(lineCount);
+  bins_.resize(chunkCount * static_cast<std::size_t>(bandCount));
+  for (auto& bin : bins_) bin.clear();
+
+  if (!pool_) pool_ = std::make_unique<WorkerPool>();
+  std::atomic<std::size_t> nextChunk{0};
+  pool_->Run(workers - 1, [&] {
+    for (std::size_t chunk = nextChunk++; chunk < chunkCount; chunk = nextChunk++) {
+      std::vector<std::uint32_t>* bins = &bins_[chunk * static_cast<std::size_t>(bandCount)];
+      const std::size_t to = std::min(lineCount, (chunk + 1) * chunkLines);
+      for (std::size_t i = chunk * chunkLines; i < to; ++i) {
+        const Span span = MakeSpan(pending_[i]);
+        spans_[i] = span;
+        if (span.First > span.Last) continue;
+        for (int b = span.RowMin / bandRows; b <= span.RowMax / bandRows; ++b)
+          bins[b].push_back(static_cast<std::uint32_t>(i));
+      }
+    }
+  });
+
+  std::atomic<int> nextBand{0};
+  pool_->Run(workers - 1, [&] {
+    for (int b = nextBand++; b < bandCount; b = nextBand++) {
+      const int top = b * bandRows;
+      const int bottom = std::min(height_, top + bandRows);
+      for (std::size_t chunk = 0; chunk < chunkCount; ++chunk)
+        for (std::uint32_t i : bins_[chunk * static_cast<std::size_t>(bandCount) + b])
+          DrawSpanInRows(spans_[i], top, bottom);
+    }
+  });
+  pending_.clear();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,300 @@
+#include "render/line_raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+constexpr std::uint32_t kWhitePixel = 0xFFFFFFFFu;
+constexpr std::uint32_t kBlackPixel = 0xFF000000u;
+// Outside the picture: whatever the raster writes there is a fault.
+constexpr std::uint32_t kGuard = 0x12345678u;
+
+struct Line {
+  double X1, Y1, X2, Y2;
+  Color Colour;
+};
+
+// Lines of every direction and length, some wholly or partly outside a w x h buffer.
+std::vector<Line> RandomLines(int w, int h, int count, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> x(-0.3 * w, 1.3 * w), y(-0.3 * h, 1.3 * h);
+  std::uniform_real_distribution<double> shortStep(-40.0, 40.0);
+  std::uniform_int_distribution<std::uint32_t> colour(0, 0xFFFFFF);
+  std::vector<Line> lines;
+  for (int i = 0; i < count; ++i) {
+    const double x1 = x(rng), y1 = y(rng);
+    // Mostly short lines, as the patterns draw them, and some that cross the picture.
+    const bool crossing = i % 8 == 0;
+    const double x2 = crossing ? x(rng) : x1 + shortStep(rng);
+    const double y2 = crossing ? y(rng) : y1 + shortStep(rng);
+    lines.push_back({x1, y1, x2, y2, colour(rng)});
+  }
+  // Axis-parallel, diagonal and zero-length lines, and lines along the edges.
+  lines.push_back({0.0, 0.0, static_cast<double>(w), 0.0, 0x0000FF});
+  lines.push_back({0.0, h - 0.5, static_cast<double>(w), h - 0.5, 0x00FF00});
+  lines.push_back({w - 0.25, -5.0, w - 0.25, h + 5.0, 0xFF0000});
+  lines.push_back({-3.0, -3.0, w + 3.0, h + 3.0, 0x808080});
+  lines.push_back({w * 0.5, h * 0.5, w * 0.5, h * 0.5, 0x000000});
+  return lines;
+}
+
+/** A w x h picture in a buffer whose rows are `pad` guard pixels wider, with guard rows around. */
+class GuardedBuffer {
+ public:
+  GuardedBuffer(int w, int h, int pad)
+      : w_(w), h_(h), stride_(w + pad), data_(static_cast<std::size_t>(stride_) * (h + 2), kGuard) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) At(x, y) = kWhitePixel;
+  }
+  std::uint32_t* Picture() { return data_.data() + stride_; }
+  int Stride() const { return stride_; }
+  std::uint32_t& At(int x, int y) {
+    return data_[static_cast<std::size_t>(y + 1) * stride_ + static_cast<std::size_t>(x)];
+  }
+  /** Every pixel outside the picture still holds the guard. */
+  bool GuardsIntact() const {
+    for (int y = -1; y <= h_; ++y)
+      for (int x = 0; x < stride_; ++x) {
+        const bool inside = y >= 0 && y < h_ && x < w_;
+        if (!inside && data_[static_cast<std::size_t>(y + 1) * stride_ + x] != kGuard) return false;
+      }
+    return true;
+  }
+
+ private:
+  int w_, h_, stride_;
+  std::vector<std::uint32_t> data_;
+};
+
+std::vector<std::uint32_t> Draw(int w, int h, const std::vector<Line>& lines, int threads) {
+  GuardedBuffer buffer(w, h, 3);
+  LineRaster raster(buffer.Picture(), w, h, buffer.Stride());
+  for (const Line& l : lines) raster.AddLine(l.X1, l.Y1, l.X2, l.Y2, l.Colour);
+  raster.Flush(threads);
+  EXPECT_EQ(raster.PendingLines(), 0u);
+  EXPECT_TRUE(buffer.GuardsIntact()) << "a pixel outside the picture was written";
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) pixels.push_back(raster.Pixel(x, y));
+  return pixels;
+}
+
+std::size_t CountDifferent(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+struct SizeCase {
+  std::string Name;
+  int Width, Height, Lines;
+};
+
+class ParallelBands : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(ParallelBands, GiveTheSequentialPictureForEveryThreadCount) {
+  const SizeCase& c = GetParam();
+  const std::vector<Line> lines = RandomLines(c.Width, c.Height, c.Lines, 7);
+  const std::vector<std::uint32_t> sequential = Draw(c.Width, c.Height, lines, 1);
+  // The lines must actually have drawn something for the comparison to mean anything.
+  const std::vector<std::uint32_t> blank(sequential.size(), kWhitePixel);
+  ASSERT_GT(CountDifferent(sequential, blank), sequential.size() / 20);
+  for (int threads : {2, 3, 7, 16})
+    EXPECT_EQ(CountDifferent(Draw(c.Width, c.Height, lines, threads), sequential), 0u)
+        << threads << " threads";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ParallelBands,
+    ::testing::Values(SizeCase{"Tiny", 5, 3, 300}, SizeCase{"Small", 64, 48, 3000},
+                      SizeCase{"OddScreen", 1921, 1079, 20000},
+                      SizeCase{"OddLargeScreen", 3839, 2161, 8000},
+                      SizeCase{"TallNarrow", 7, 1500, 4000}),
+    [](const auto& info) { return info.param.Name; });
+
+// --- where single lines land -------------------------------------------------------
+
+struct Expected {
+  int X, Y;
+  std::uint32_t Pixel;
+};
+
+struct LineCase {
+  std::string Name;
+  Line Drawn;
+  std::vector<Expected> Pixels;
+  /** How many pixels in all the line changes. */
+  int Changed;
+};
+
+class SingleLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(SingleLine, CoversTheExpectedPixels) {
+  const LineCase& c = GetParam();
+  GuardedBuffer buffer(20, 12, 2);
+  LineRaster raster(buffer.Picture(), 20, 12, buffer.Stride());
+  raster.AddLine(c.Drawn.X1, c.Drawn.Y1, c.Drawn.X2, c.Drawn.Y2, c.Drawn.Colour);
+  raster.Flush(1);
+  EXPECT_TRUE(buffer.GuardsIntact());
+  for (const Expected& e : c.Pixels)
+    EXPECT_EQ(raster.Pixel(e.X, e.Y), e.Pixel) << "pixel " << e.X << ", " << e.Y;
+  int changed = 0;
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 20; ++x) changed += raster.Pixel(x, y) != kWhitePixel;
+  EXPECT_EQ(changed, c.Changed);
+}
+
+// Black at half coverage on white: (255 * 128) >> 8.
+constexpr std::uint32_t kHalfGrey = 0xFF7F7F7Fu;
+
+std::vector<Expected> Row(int y, int x1, int x2, std::uint32_t pixel) {
+  std::vector<Expected> out;
+  for (int x = x1; x <= x2; ++x) out.push_back({x, y, pixel});
+  return out;
+}
+std::vector<Expected> Column(int x, int y1, int y2, std::uint32_t pixel) {
+  std::vector<Expected> out;
+  for (int y = y1; y <= y2; ++y) out.push_back({x, y, pixel});
+  return out;
+}
+std::vector<Expected> Join(std::vector<Expected> a, const std::vector<Expected>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SingleLine,
+    ::testing::Values(
+        // On a row's centre: that row only, from the pixel of one end to the other's.
+        LineCase{"HorizontalOnRowCentre", {2.0, 5.5, 12.0, 5.5, kBlack}, Row(5, 2, 12, kBlackPixel), 11},
+        // Between two rows: both at half.
+        LineCase{"HorizontalBetweenRows",
+                 {2.0, 5.0, 12.9, 5.0, kBlack},
+                 Join(Row(4, 2, 12, kHalfGrey), Row(5, 2, 12, kHalfGrey)),
+                 22},
+        LineCase{"VerticalOnColumnCentre", {7.5, 1.2, 7.5, 9.7, kBlack}, Column(7, 1, 9, kBlackPixel), 9},
+        LineCase{"VerticalBetweenColumns",
+                 {8.0, 9.0, 8.0, 3.0, kBlack},
+                 Join(Column(7, 3, 9, kHalfGrey), Column(8, 3, 9, kHalfGrey)),
+                 14},
+        LineCase{"DiagonalThroughCentres",
+                 {0.5, 0.5, 10.5, 10.5, kBlack},
+                 {{0, 0, kBlackPixel}, {5, 5, kBlackPixel}, {10, 10, kBlackPixel}},
+                 11},
+        // A quarter of the way down from a row's centre: 3/4 there, 1/4 in the next row.
+        LineCase{"HorizontalQuarterOff",
+                 {0.0, 3.75, 19.99, 3.75, kBlack},
+                 Join(Row(3, 0, 19, 0xFF3F3F3Fu), Row(4, 0, 19, 0xFFBFBFBFu)),
+                 40},
+        // The colour arrives as 0x00BBGGRR and lands as 0xFFRRGGBB.
+        LineCase{"ColourIsConverted", {3.0, 2.5, 4.0, 2.5, 0x00336699}, Row(2, 3, 4, 0xFF996633u), 2},
+        LineCase{"ZeroLengthOnACentre", {3.5, 4.5, 3.5, 4.5, kBlack}, {{3, 4, kBlackPixel}}, 1},
+        LineCase{"ZeroLengthBetweenRows",
+                 {3.5, 4.0, 3.5, 4.0, kBlack},
+                 {{3, 3, kHalfGrey}, {3, 4, kHalfGrey}},
+                 2},
+        // Partly outside: only the part inside is drawn, nothing beyond the edges.
+        LineCase{"HorizontalThroughBothSides", {-50.0, 6.5, 70.0, 6.5, kBlack}, Row(6, 0, 19, kBlackPixel), 20},
+        LineCase{"VerticalThroughTopAndBottom",
+                 {19.5, -100.0, 19.5, 100.0, kBlack},
+                 Column(19, 0, 11, kBlackPixel),
+                 12},
+        // Ends a billion pixels away still give the line through the picture.
+        LineCase{"FarEndsVertical", {4.5, -1e9, 4.5, 1e12, kBlack}, Column(4, 0, 11, kBlackPixel), 12},
+        // Through the pixel centres (m, m), cut off at the bottom.
+        LineCase{"FarEndsDiagonal",
+                 {-1e9, -1e9, 1e9, 1e9, kBlack},
+                 {{0, 0, kBlackPixel}, {5, 5, kBlackPixel}, {11, 11, kBlackPixel}},
+                 12},
+        // Just outside an edge, with the other pixel of its pair inside.
+        LineCase{"HalfAboveTheTop", {2.0, 0.0, 5.0, 0.0, kBlack}, Row(0, 2, 5, kHalfGrey), 4},
+        LineCase{"HalfLeftOfTheLeftEdge", {0.0, 2.0, 0.0, 4.0, kBlack}, Column(0, 2, 4, kHalfGrey), 3},
+        // Wholly outside, or no line at all: nothing changes.
+        LineCase{"WhollyLeft", {-30.0, -5.0, -2.0, 30.0, kBlack}, {}, 0},
+        LineCase{"WhollyBelow", {-5.0, 13.5, 40.0, 20.0, kBlack}, {}, 0},
+        LineCase{"WhollyRightAndFar", {21.0, 0.0, 1e15, 1e14, kBlack}, {}, 0},
+        LineCase{"NotANumber", {std::nan(""), 1.0, 5.0, 5.0, kBlack}, {}, 0},
+        LineCase{"NotANumberAtTheOtherEnd", {1.0, 1.0, 5.0, std::nan(""), kBlack}, {}, 0},
+        LineCase{"Infinite",
+                 {std::numeric_limits<double>::infinity(), 1.0, 5.0, 5.0, kBlack},
+                 {},
+                 0}),
+    [](const auto& info) { return info.param.Name; });
+
+TEST(LineRaster, LaterLinesLieOnTopOfEarlierOnes) {
+  for (int threads : {1, 4}) {
+    LineRaster raster(30, 20);
+    raster.Clear(kWhite);
+    raster.AddLine(0.0, 10.5, 30.0, 10.5, 0x0000FF);  // red
+    raster.AddLine(15.5, 0.0, 15.5, 20.0, 0xFF0000);  // blue, across the red one
+    raster.AddLine(0.0, 10.5, 10.0, 10.5, 0x00FF00);  // green, over the left of the red one
+    raster.Flush(threads);
+    EXPECT_EQ(raster.Pixel(15, 10), 0xFF0000FFu) << threads;
+    EXPECT_EQ(raster.Pixel(5, 10), 0xFF00FF00u) << threads;
+    EXPECT_EQ(raster.Pixel(20, 10), 0xFFFF0000u) << threads;
+    EXPECT_EQ(raster.Pixel(15, 3), 0xFF0000FFu) << threads;
+  }
+}
+
+TEST(LineRaster, PartialCoverageBlendsWithWhatIsThere) {
+  LineRaster raster(10, 10);
+  raster.Clear(0x0000FF);  // red background
+  raster.AddLine(0.0, 5.0, 10.0, 5.0, 0xFF0000);  // blue, half on rows 4 and 5
+  raster.Flush(1);
+  // Half red, half blue: (255 * 128) >> 8 = 127 of each.
+  EXPECT_EQ(raster.Pixel(3, 4), 0xFF7F007Fu);
+  EXPECT_EQ(raster.Pixel(3, 5), 0xFF7F007Fu);
+  EXPECT_EQ(raster.Pixel(3, 6), 0xFFFF0000u);
+}
+
+TEST(LineRaster, ClearPaintsEveryPixelAndDropsPendingLines) {
+  GuardedBuffer buffer(9, 4, 5);
+  LineRaster raster(buffer.Picture(), 9, 4, buffer.Stride());
+  raster.AddLine(0.0, 1.5, 9.0, 1.5, kBlack);
+  raster.Clear(0x00FF00);
+  EXPECT_EQ(raster.PendingLines(), 0u);
+  raster.Flush(1);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(raster.Pixel(x, y), 0xFF00FF00u) << x << ", " << y;
+  EXPECT_TRUE(buffer.GuardsIntact());
+}
+
+TEST(LineRaster, OwnedBufferStartsBlackWithRowsOneWidthApart) {
+  LineRaster raster(7, 3);
+  EXPECT_EQ(raster.Stride(), 7);
+  raster.AddLine(0.0, 2.5, 7.0, 2.5, kWhite);
+  raster.Flush(1);
+  EXPECT_EQ(raster.Pixel(6, 1), kBlackPixel);
+  EXPECT_EQ(raster.Pixels()[2 * 7 + 6], kWhitePixel);
+}
+
+TEST(LineRaster, RepeatedFlushesKeepDrawingInOrder) {
+  // The threads outlive one flush; later flushes must still see every line.
+  LineRaster parallel(200, 150);
+  LineRaster sequential(200, 150);
+  const std::vector<Line> lines = RandomLines(200, 150, 2000, 11);
+  for (std::size_t part = 0; part < 4; ++part) {
+    for (std::size_t i = part * lines.size() / 4; i < (part + 1) * lines.size() / 4; ++i) {
+      const Line& l = lines[i];
+      parallel.AddLine(l.X1, l.Y1, l.X2, l.Y2, l.Colour);
+      sequential.AddLine(l.X1, l.Y1, l.X2, l.Y2, l.Colour);
+    }
+    parallel.Flush(5);
+    sequential.Flush(1);
+  }
+  int different = 0;
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < 200; ++x) different += parallel.Pixel(x, y) != sequential.Pixel(x, y);
+  EXPECT_EQ(different, 0);
+}
+
+}  // namespace
+}  // namespace vantrel
