@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The Help menu at the right end of the menu bar: contents, search, help on help,
+# the About box with its "About the Author" topic, and a program without its help file.
+source "$(dirname "$0")/lib.sh"
+
+e2e_start_x 1280x1024
+read -r SCREEN_W SCREEN_H < <(e2e_screen_size)
+e2e_start_app
+
+help_menu() {  # KEY: an item of the Help menu by its access key
+  xdotool windowactivate --sync "$E2E_WID" 2>/dev/null || true
+  e2e_keys alt+h "$1"
+}
+
+# The Help menu's title stands at the right end of the menu bar.
+shot=$(e2e_shot menubar)
+read -r _ _ W _ < <(e2e_geometry "$E2E_WID")
+menu_h=$E2E_MENU_H
+help_at_right() {
+  local right left
+  right=$(e2e_pixels "$shot" "dark:$((W - 60)):2:$((W - 1)):$((menu_h - 3)):110")
+  left=$(e2e_pixels "$shot" "dark:$((W / 2)):2:$((W - 70)):$((menu_h - 3)):110")
+  [ "$right" -gt 5 ] && [ "$left" -eq 0 ]
+}
+e2e_check "the menu bar's right end carries a title (Help), with a gap before it" help_at_right
+
+help_menu c
+HELP=$(e2e_wait_window '^Vantrel Help' 30) || e2e_fail "Help > Contents opened no help window"
+e2e_check "Help > Contents shows the contents topic, not a missing-file message" \
+  e2e_retry 10 bash -c "xdotool getwindowname $HELP | grep -qx 'Vantrel Help - Vantrel Help: Contents'"
+
+help_menu h
+e2e_check "Help > Help on Help shows the topic on using help" \
+  e2e_retry 10 bash -c "xdotool getwindowname $HELP | grep -qx 'Vantrel Help - Using Help'"
+
+help_menu s
+SEARCH=$(e2e_wait_window '^Search$' 20) || e2e_fail "Help > Search opened no search dialog"
+echo "ok: Help > Search opens the search dialog"
+xdotool windowactivate --sync "$SEARCH" 2>/dev/null || true
+e2e_keys Escape
+e2e_check "Escape closes the search dialog" e2e_wait_gone "$SEARCH" 10
+
+# The About box: centred, "About the Author" opens topic 350, Escape closes it.
+help_menu a
+ABOUT=$(e2e_wait_window '^About Vantrel$' 20) || e2e_fail "Help > About showed no About box"
+echo "ok: Help > About shows 'About Vantrel'"
+read -r ax ay aw ah < <(e2e_geometry "$ABOUT")
+centred() { [ $((2 * ax + aw - SCREEN_W)) -ge -20 ] && [ $((2 * ax + aw - SCREEN_W)) -le 20 ] &&
+  [ $((2 * ay + ah - SCREEN_H)) -ge -60 ] && [ $((2 * ay + ah - SCREEN_H)) -le 60 ]; }
+e2e_check "the About box stands centred on the screen ($ax, $ay, ${aw}x$ah)" centred
+e2e_check "the About box is 4995 twips wide" test "$aw" -eq "$(e2e_tw 4995)"
+main_blocked() {  # the About box is modal: a type chosen from the main window's menu does not happen
+  local before
+  before=$(e2e_title)
+  xdotool mousemove --window "$E2E_WID" "$(($(e2e_tw 5520) + 20))" "$((E2E_MENU_H + $(e2e_tw 5445) + 10))" click 1
+  sleep 0.5
+  e2e_app_alive && [ "$(e2e_title)" = "$before" ] && e2e_windows | grep -qx "$ABOUT"
+}
+e2e_check "while the About box is open the End button does nothing" main_blocked
+
+# "About the Author" (Command2) at 3060, 1620, 1695 x 375 twips in the box.
+xdotool mousemove --window "$ABOUT" "$(($(e2e_tw 3060) + $(e2e_tw 1695) / 2))" "$(($(e2e_tw 1620) + $(e2e_tw 375) / 2))" click 1
+e2e_check "'About the Author' shows topic 350 in the help window" \
+  e2e_retry 10 bash -c "xdotool getwindowname $HELP | grep -qx 'Vantrel Help - About the Author'"
+xdotool windowactivate --sync "$ABOUT" 2>/dev/null || true
+e2e_keys Escape
+e2e_check "Escape closes the About box" e2e_wait_gone "$ABOUT" 10
+help_menu a
+ABOUT=$(e2e_wait_window '^About Vantrel$' 20) || e2e_fail "the About box did not open a second time"
+xdotool windowactivate --sync "$ABOUT" 2>/dev/null || true
+e2e_keys Return
+e2e_check "Enter closes the About box too" e2e_wait_gone "$ABOUT" 10
+
+# Ending the program closes the help window with it.
+e2e_click EndButton
+rc=$(e2e_wait_app_exit 30) || e2e_fail "the End button did not end the program"
+e2e_check "the program ends cleanly with its help window open" test "$rc" -eq 0
+
+# Without a help file beside it (a link to the same program in an empty folder),
+# Help > Contents says so and the program goes on.
+mkdir -p "$E2E_DIR/nohelp"
+ln "$E2E_BIN" "$E2E_DIR/nohelp/vantrel" 2>/dev/null || cp "$E2E_BIN" "$E2E_DIR/nohelp/vantrel"
+e2e_start_app "$E2E_DIR/nohelp/vantrel"
+help_menu c
+HELP=$(e2e_wait_window '^Vantrel Help' 30) || e2e_fail "Help > Contents opened no help window"
+missing_reported() {
+  local t
+  t=$(xdotool getwindowname "$HELP")
+  [ "$t" != "Vantrel Help - Vantrel Help: Contents" ] && [[ $t == "Vantrel Help - "* ]]
+}
+if [ -e "$(e2e_cache_value CMAKE_INSTALL_PREFIX)/share/vantrel/vantrel.hlp" ]; then
+  echo "note: an installed help file exists under the install prefix; the program may use it"
+else
+  e2e_check "without its help file the help window reports it ('$(xdotool getwindowname "$HELP")')" \
+    e2e_retry 10 missing_reported
+fi
+e2e_choose_type 5
+e2e_check "and the program goes on working" e2e_wait_title '^Vantrel: Circle$' 10

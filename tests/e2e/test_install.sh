@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Installing like a desktop program: `cmake --install` into a fresh prefix, then a
+# Debian package built by CPack from its own /usr tree, installed with apt, started
+# from /usr/bin with its help from /usr/share/vantrel, and removed again.
+source "$(dirname "$0")/lib.sh"
+
+[ "$(e2e_cache_value CMAKE_BUILD_TYPE)" = Release ] && ! e2e_is_sanitizer_build ||
+  e2e_skip "the install and package check runs once, in the release build"
+e2e_need cmake cpack dpkg-deb
+
+# ---- cmake --install ---------------------------------------------------------
+PREFIX=$E2E_DIR/prefix
+cmake --install "$E2E_BUILD" --prefix "$PREFIX" >"$E2E_DIR/install.log" 2>&1 ||
+  e2e_fail "cmake --install failed: $(tail -5 "$E2E_DIR/install.log")"
+echo "ok: cmake --install into $PREFIX"
+installed() { [ -f "$PREFIX/$1" ] || { echo "  missing: $1" >&2; return 1; }; }
+e2e_check "bin/vantrel is installed and executable" test -x "$PREFIX/bin/vantrel"
+for f in share/vantrel/vantrel.hlp share/applications/vantrel.desktop share/metainfo/vantrel.metainfo.xml \
+  share/icons/hicolor/scalable/apps/vantrel.svg; do
+  e2e_check "$f is installed" installed "$f"
+done
+e2e_check "the installed help file is the one in the source tree" cmp -s "$PREFIX/share/vantrel/vantrel.hlp" "$E2E_SRC/data/vantrel.hlp"
+for s in 16 32 48 64 128 256; do
+  f=share/icons/hicolor/${s}x$s/apps/vantrel.png
+  e2e_check "$f is a ${s}x$s PNG" test "$(/usr/bin/identify -format '%m %wx%h' "$PREFIX/$f" 2>/dev/null)" = "PNG ${s}x$s"
+done
+if command -v desktop-file-validate >/dev/null; then
+  e2e_check "desktop-file-validate accepts the menu entry" desktop-file-validate "$PREFIX/share/applications/vantrel.desktop"
+else
+  echo "note: desktop-file-validate is not installed; the menu entry is not validated"
+fi
+if command -v appstreamcli >/dev/null; then
+  # The component id is the program's plain name, as the metadata file's name is;
+  # AppStream's wish for a reverse-DNS id is therefore only noted.
+  e2e_check "appstreamcli accepts the metadata" \
+    appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info \
+    "$PREFIX/share/metainfo/vantrel.metainfo.xml"
+else
+  echo "note: appstreamcli is not installed; the metadata is not validated"
+fi
+
+# ---- a Debian package ----------------------------------------------------------
+DEB_BUILD=$E2E_DIR/deb-build
+e2e_log "configuring and building the package tree $DEB_BUILD"
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+cmake -S "$E2E_SRC" -B "$DEB_BUILD" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF >"$E2E_DIR/deb-configure.log" 2>&1 ||
+  e2e_fail "configuring the package tree failed: $(tail -5 "$E2E_DIR/deb-configure.log")"
+cmake --build "$DEB_BUILD" -j "$(nproc)" >"$E2E_DIR/deb-build.log" 2>&1 ||
+  e2e_fail "building the package tree failed: $(grep -m5 -E 'error|Error' "$E2E_DIR/deb-build.log")"
+(cd "$DEB_BUILD" && cpack -G DEB) >"$E2E_DIR/cpack.log" 2>&1 || e2e_fail "cpack -G DEB failed: $(tail -5 "$E2E_DIR/cpack.log")"
+DEB=$(ls "$DEB_BUILD"/vantrel_*.deb 2>/dev/null | head -1)
+[ -n "$DEB" ] || e2e_fail "cpack made no vantrel_*.deb"
+echo "ok: cpack -G DEB made $(basename "$DEB") ($(stat -c %s "$DEB") bytes)"
+
+dpkg-deb -I "$DEB" >"$E2E_DIR/deb-info.txt"
+DEPENDS=$(sed -n 's/^ Depends: //p' "$E2E_DIR/deb-info.txt")
+echo "   Depends: $DEPENDS"
+e2e_check "the package is named vantrel, version 2.0.0" \
+  grep -Eq '^ Package: vantrel$' "$E2E_DIR/deb-info.txt"
+grep -Eq '^ Version: 2\.0\.0' "$E2E_DIR/deb-info.txt" || e2e_fail "the package version is not 2.0.0"
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 libqt6printsupport6 libc6 libstdc\\+\\+6; do
+  e2e_check "Depends names ${lib//\\/}" grep -Eq "(^|[ ,])$lib( |,|$)" <<<"$DEPENDS"
+done
+# The SVG icon engine is a Qt plugin, which the shared-library scan cannot see.
+grep -Eq '(^|[ ,])libqt6svg6( |,|$)' <<<"$DEPENDS" ||
+  echo "note: Depends does not name libqt6svg6, whose plugin draws the program's SVG icons"
+dpkg-deb -c "$DEB" | awk '{ print $NF }' >"$E2E_DIR/deb-files.txt"
+for f in ./usr/bin/vantrel ./usr/share/vantrel/vantrel.hlp ./usr/share/applications/vantrel.desktop \
+  ./usr/share/metainfo/vantrel.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/vantrel.svg \
+  ./usr/share/icons/hicolor/48x48/apps/vantrel.png; do
+  e2e_check "the package holds $f" grep -qx -- "$f" "$E2E_DIR/deb-files.txt"
+done
+e2e_check "the package holds no help file beside the program" bash -c "! grep -qx './usr/bin/vantrel.hlp' '$E2E_DIR/deb-files.txt'"
+
+# ---- install it, run it, remove it ---------------------------------------------
+if [ "$(id -u)" -ne 0 ]; then
+  echo "note: not root, so the package is built and checked but not installed"
+  exit 0
+fi
+if dpkg-query -W -f='${Status}' vantrel 2>/dev/null | grep -q 'install ok installed'; then
+  echo "note: a vantrel package is installed already; it is left as it is and this one is not installed"
+  exit 0
+fi
+e2e_need apt-get
+E2E_EXTRA_CLEANUP="apt-get remove -y -o DPkg::Lock::Timeout=120 vantrel >/dev/null 2>&1 || dpkg -r vantrel >/dev/null 2>&1 || true"
+DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=120 "$DEB" \
+  >"$E2E_DIR/apt-install.log" 2>&1 || e2e_fail "apt-get install of the package failed: $(tail -5 "$E2E_DIR/apt-install.log")"
+e2e_check "apt-get installed the package" bash -c "dpkg-query -W -f='\${Status}' vantrel | grep -q 'install ok installed'"
+e2e_check "/usr/bin/vantrel is there" test -x /usr/bin/vantrel
+e2e_check "its help file is at /usr/share/vantrel/vantrel.hlp and none beside it" \
+  bash -c "[ -f /usr/share/vantrel/vantrel.hlp ] && [ ! -e /usr/bin/vantrel.hlp ]"
+
+e2e_start_x 1280x1024
+e2e_start_app /usr/bin/vantrel
+echo "ok: /usr/bin/vantrel shows its main window ('$(e2e_title)')"
+xdotool windowactivate --sync "$E2E_WID" 2>/dev/null || true
+e2e_keys alt+h c
+HELP=$(e2e_wait_window '^Vantrel Help' 30) || e2e_fail "Help > Contents opened no help window"
+e2e_check "Help > Contents finds the help in /usr/share/vantrel and shows the contents" \
+  e2e_retry 10 bash -c "xdotool getwindowname $HELP | grep -qx 'Vantrel Help - Vantrel Help: Contents'"
+e2e_click EndButton
+rc=$(e2e_wait_app_exit 30) || e2e_fail "the End button did not end the installed program"
+e2e_check "the installed program ends cleanly" test "$rc" -eq 0
+
+DEBIAN_FRONTEND=noninteractive apt-get remove -y -o DPkg::Lock::Timeout=120 vantrel >"$E2E_DIR/apt-remove.log" 2>&1 ||
+  dpkg -r vantrel >>"$E2E_DIR/apt-remove.log" 2>&1 || e2e_fail "removing the package failed"
+E2E_EXTRA_CLEANUP=
+e2e_check "removing the package takes /usr/bin/vantrel and its help away" \
+  bash -c "[ ! -e /usr/bin/vantrel ] && [ ! -e /usr/share/vantrel/vantrel.hlp ]"

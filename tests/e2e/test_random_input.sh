@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# Random input: many thousand clicks, right clicks and keys over the main window,
+# its menus and popups, the display and the dialogs, in the sanitizer build. The
+# program must neither crash, nor report a sanitizer error, nor hang, and must
+# still end cleanly by the End button, storing its position.
+#
+# The run is replayable: VANTREL_E2E_SEED=<seed> gives the same events (the seed
+# is printed), VANTREL_E2E_EVENTS sets their number.
+source "$(dirname "$0")/lib.sh"
+
+e2e_is_sanitizer_build || e2e_skip "the random input run belongs to the sanitizer build (VANTREL_SANITIZE=ON)"
+
+SEED=${VANTREL_E2E_SEED:-20240611}
+EVENTS=${VANTREL_E2E_EVENTS:-20000}
+BATCH=250
+E2E_SEED_NOTE="seed $SEED: replay with VANTREL_E2E_SEED=$SEED bash $0 $*"
+echo "random input: $EVENTS events, seed $SEED (replay with VANTREL_E2E_SEED=$SEED)"
+
+e2e_start_x 1280x1024
+e2e_start_app
+read -r _ _ WIN_W WIN_H < <(e2e_geometry "$E2E_WID")
+read -r END_X END_Y END_W END_H < <(e2e_control EndButton)
+
+sanitizer_report() { grep -E -m3 'ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|SUMMARY: [A-Za-z]*Sanitizer' "$E2E_DIR/app.log"; }
+
+# Controls that get a share of the clicks of their own, so that small ones are hit often.
+TARGETS=(Picture1 Picture1 Picture1 ColorSel ColorSel CurrentColors PatternLines SpinButton1 SpinButton1
+  ClearButton PatternPicker PatternPicker PatternHeight SpinButton2 PatternWidth SpinButton3 StretchToFit
+  DisplayButton DisplayButton)
+declare -A RECT
+for t in "${TARGETS[@]}"; do RECT[$t]=$(e2e_control "$t"); done
+# No x (File > Exit) or p (File > Print) as letters; both stay reachable by the arrows.
+KEYS=(Escape Return Return space Tab shift+Tab Up Down Down Left Right Home End Prior Next BackSpace Delete
+  a b c d e f g h i k l m n o q r s t u v w y z 0 1 2 3 4 5 6 7 8 9 F1 F2
+  alt+e alt+e alt+l alt+f alt+h)
+
+RANDOM=$SEED
+in_end_button() {
+  [ "$1" -ge $((END_X - 4)) ] && [ "$1" -le $((END_X + END_W + 4)) ] &&
+    [ "$2" -ge $((END_Y - 4)) ] && [ "$2" -le $((END_Y + END_H + 4)) ]
+}
+declare -A COUNT=([left]=0 [right]=0 [middle]=0 [key]=0 [escape]=0)
+next_batch() {  # fills CMD with the xdotool commands of the next $1 events
+  CMD=()
+  local i r x y b
+  for ((i = 0; i < $1; i++)); do
+    r=$((RANDOM % 100))
+    if [ $r -lt 62 ]; then
+      # A click: half anywhere in the window (menu bar included), half on a control.
+      if [ $((RANDOM % 2)) -eq 0 ]; then
+        x=$((RANDOM % WIN_W)) y=$((RANDOM % WIN_H))
+      else
+        local rx ry rw rh
+        read -r rx ry rw rh <<<"${RECT[${TARGETS[RANDOM % ${#TARGETS[@]}]}]}"
+        x=$((rx + RANDOM % rw)) y=$((ry + RANDOM % rh))
+      fi
+      if in_end_button "$x" "$y"; then x=$((END_X - 40)); fi
+      b=1
+      if [ $r -lt 16 ]; then b=3; elif [ $r -lt 19 ]; then b=2; fi
+      case $b in 1) COUNT[left]=$((COUNT[left] + 1)) ;; 3) COUNT[right]=$((COUNT[right] + 1)) ;;
+        2) COUNT[middle]=$((COUNT[middle] + 1)) ;; esac
+      CMD+=(mousemove --window "$E2E_WID" "$x" "$y" mousedown "$b" mouseup "$b")
+    else
+      CMD+=(key --delay 1 "${KEYS[RANDOM % ${#KEYS[@]}]}")
+      COUNT[key]=$((COUNT[key] + 1))
+    fi
+    # Now and then close whatever dialog or menu is open.
+    if [ $((RANDOM % 40)) -eq 0 ]; then
+      CMD+=(key --delay 1 Escape Escape)
+      COUNT[escape]=$((COUNT[escape] + 2))
+    fi
+    # A short pause now and then lets the program react between events.
+    [ $((i % 5)) -eq 4 ] && CMD+=(sleep 0.01)
+  done
+}
+
+declare -A SEEN=()
+note_windows() {  # counts the windows besides the main one that are up after a batch
+  local w name
+  for w in $(e2e_windows); do
+    [ "$w" = "$E2E_WID" ] && continue
+    name=$(xdotool getwindowname "$w" 2>/dev/null || true)
+    [ "$(e2e_geometry "$w" | cut -d' ' -f3-)" = "$(e2e_screen_size)" ] && name="full-screen display"
+    [ -n "$name" ] || name="(untitled)"
+    SEEN[$name]=$((${SEEN[$name]:-0} + 1))
+  done
+}
+
+restarts=0
+start=$(date +%s)
+done_events=0
+batch_no=0
+while [ $done_events -lt $EVENTS ]; do
+  n=$BATCH
+  [ $((EVENTS - done_events)) -lt $n ] && n=$((EVENTS - done_events))
+  batch_no=$((batch_no + 1))
+  next_batch "$n"
+  printf '%s\n' "batch $batch_no: ${CMD[*]}" >>"$E2E_DIR/batches.txt"
+  xdotool windowactivate "$E2E_WID" >/dev/null 2>&1 || true
+  xdotool "${CMD[@]}" >>"$E2E_DIR/xdotool.log" 2>&1 || true
+  done_events=$((done_events + n))
+  # Let the program catch up, then see that it is still there.
+  e2e_wait_idle "$E2E_APP_PID" 20 || true
+  e2e_app_alive && note_windows
+  if ! e2e_app_alive; then
+    rc=$(e2e_wait_app_exit 10) || rc=unknown
+    report=$(sanitizer_report || true)
+    [ -z "$report" ] || e2e_fail "sanitizer report in batch $batch_no: $report"
+    [ "$rc" = 0 ] || e2e_fail "the program died with exit code $rc in batch $batch_no (events up to $done_events)"
+    # A clean end (File > Exit reached by the arrows or a click): start again.
+    restarts=$((restarts + 1))
+    echo "batch $batch_no: the program ended cleanly (File > Exit); starting it again"
+    xdotool key Escape >/dev/null 2>&1 || true
+    e2e_start_app
+  fi
+  report=$(sanitizer_report || true)
+  [ -z "$report" ] || e2e_fail "sanitizer report after batch $batch_no: $report"
+done
+secs=$(($(date +%s) - start))
+echo "sent $done_events events in ${secs} s: ${COUNT[left]} left, ${COUNT[right]} right, ${COUNT[middle]} middle clicks," \
+  "${COUNT[key]} keys, ${COUNT[escape]} extra Escapes; $restarts clean restarts"
+echo "windows up after a batch (batches):"
+for name in "${!SEEN[@]}"; do echo "  ${SEEN[$name]}  $name"; done
+
+e2e_check "the program is alive after the storm" e2e_app_alive
+
+# Back to a known state: close dialogs, menus and the display.
+settle() {
+  local w
+  for w in $(e2e_windows); do
+    [ "$w" = "$E2E_WID" ] && continue
+    xdotool windowactivate --sync "$w" key Escape >/dev/null 2>&1 || true
+  done
+  xdotool windowactivate --sync "$E2E_WID" >/dev/null 2>&1 || true
+  xdotool key Escape Escape Escape >/dev/null 2>&1 || true
+}
+answers() {  # TIMEOUT: choose an element type that is not the current one; the title follows
+  local want=5 caption="Circle"
+  e2e_title | grep -qx 'Vantrel: Circle' && want=6 caption="Hexagon"
+  settle
+  e2e_choose_type "$want"
+  e2e_wait_title "^Vantrel: $caption\$" "$1"
+}
+# The queue of events may still be draining: give the first answer time.
+drained=0
+for attempt in 1 2 3 4 5 6; do
+  answers 20 && { drained=1; break; }
+done
+[ $drained -eq 1 ] || e2e_fail "the program no longer answers the Element menu after the storm"
+echo "ok: the program answers the Element menu after the storm"
+e2e_check "and answers the next choice within 5 s" answers 5
+
+report=$(sanitizer_report || true)
+e2e_check "no sanitizer report in the program's output" test -z "$report"
+
+e2e_click EndButton
+rc=$(e2e_wait_app_exit 30) || e2e_fail "the End button did not end the program"
+e2e_check "the End button ends the program cleanly (exit code $rc)" test "$rc" = 0
+conf=$(e2e_settings_file) || e2e_fail "no settings file was written"
+stored_position() {
+  grep -qx '\[StartUp\]' "$conf" && grep -Eq '^Top=-?[0-9.]+$' "$conf" && grep -Eq '^Left=-?[0-9.]+$' "$conf"
+}
+e2e_check "the settings file $(basename "$conf") holds [StartUp] Top and Left" stored_position
+e2e_check "still no sanitizer report at the end" test -z "$(sanitizer_report || true)"
