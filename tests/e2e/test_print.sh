@@ -57,7 +57,8 @@ print_page() {  # NAME: File > Print; waits for the job and its PDF; leaves NAME
   e2e_retry 60 bash -c "[ -z \"\$(LC_ALL=C lpstat -o '$QUEUE' 2>/dev/null)\" ]" || e2e_fail "the print queue does not empty"
   local i
   for i in $(seq 120); do
-    f=$(find "$PDF_DIR" -maxdepth 1 -name '*.pdf' -newer "$stamp" -size +0 -printf '%T@ %p\n' 2>/dev/null |
+    # cups-pdf names the file after the job's title, which the program sets to "Vantrel".
+    f=$(find "$PDF_DIR" -maxdepth 1 -name 'Vantrel-job_*.pdf' -newer "$stamp" -size +0 -printf '%T@ %p\n' 2>/dev/null |
       sort -n | tail -1 | cut -d' ' -f2-)
     [ -n "$f" ] && pdfinfo "$f" >/dev/null 2>&1 && break
     sleep 0.5

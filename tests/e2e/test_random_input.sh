@@ -17,6 +17,10 @@ E2E_SEED_NOTE="seed $SEED: replay with VANTREL_E2E_SEED=$SEED bash $0 $*"
 echo "random input: $EVENTS events, seed $SEED (replay with VANTREL_E2E_SEED=$SEED)"
 
 e2e_start_x 1280x1024
+# The storm reaches File > Print now and then. Keep its pages off the shared spooler,
+# where they would mix with the print tests' jobs: with no spooler to reach, the
+# program reports the missing printer and offers a PDF in the private home instead.
+export CUPS_SERVER=$E2E_DIR/no-spooler.sock
 e2e_start_app
 read -r _ _ WIN_W WIN_H < <(e2e_geometry "$E2E_WID")
 read -r END_X END_Y END_W END_H < <(e2e_control EndButton)
