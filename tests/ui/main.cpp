@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -16,7 +17,8 @@ int main(int argc, char* argv[]) {
   QDir().mkpath(runtime);
   QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
-  QStandardPaths::setTestModeEnabled(true);
+  // Each test process keeps its settings in its own folder, so tests can run in parallel.
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir(scratch.path()).filePath(QStringLiteral("config")));
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   LoadResources();
