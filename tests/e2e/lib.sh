@@ -17,7 +17,8 @@ E2E_NAME=$(basename "${BASH_SOURCE[1]:-$0}" .sh)
 E2E_DIR=$E2E_BUILD/e2e-runs/$E2E_NAME
 rm -rf "$E2E_DIR"
 mkdir -p "$E2E_DIR"
-E2E_PIDFILE=$E2E_DIR/pids
+# Named after this run, so that nothing left of an earlier run can read it.
+E2E_PIDFILE=$E2E_DIR/pids.$$
 : >"$E2E_PIDFILE"
 
 # The convert on PATH may be a stand-in; ImageMagick's own tools live here.
@@ -74,9 +75,9 @@ e2e_kill_all() {
 e2e_cleanup() {
   local rc=$?
   trap - EXIT
+  [ -n "${E2E_WATCHDOG:-}" ] && kill -KILL "$E2E_WATCHDOG" 2>/dev/null || true
   e2e_kill_all
-  [ -n "${E2E_WATCHDOG:-}" ] && kill "$E2E_WATCHDOG" 2>/dev/null
-  [ -n "${E2E_EXTRA_CLEANUP:-}" ] && eval "$E2E_EXTRA_CLEANUP"
+  [ -n "${E2E_EXTRA_CLEANUP:-}" ] && { eval "$E2E_EXTRA_CLEANUP" || true; }
   rm -rf "${E2E_XDG_RUNTIME_DIR:-/nonexistent}"
   if [ "$rc" -ne 0 ] && [ "$rc" -ne 77 ] && [ -s "$E2E_DIR/app.log" ]; then
     echo "--- last lines of the program's output ($E2E_DIR/app.log) ---" >&2
@@ -90,7 +91,6 @@ trap 'exit 130' INT
 
 # Ends whatever is still running should the test be killed outright (a ctest timeout).
 (
-  trap '' TERM
   while kill -0 $$ 2>/dev/null; do sleep 1; done
   for pid in $(tac "$E2E_PIDFILE" 2>/dev/null); do kill -KILL "$pid" 2>/dev/null; done
 ) >/dev/null 2>&1 &

@@ -57,15 +57,18 @@ pixel_at() {  # EX EY: the colour the design area shows there
 }
 
 e2e_check "area 0 is bare before its marker is clicked" lacks_family "$AREA0" 12 000000 100
-e2e_click_elem -0.9 -0.9
-e2e_expect "clicking marker 0 draws the family of area 0, 12 lines, in black" 10 \
+before=$(e2e_shot design-before)
+e2e_click_elem -0.83 -0.9   # 0.07 beside marker 0
+e2e_click_elem 0.5 0.5      # no marker near
+sleep 0.5
+unchanged() {
+  cmp -s <(e2e_region_rgb "$before" "$(e2e_control Picture1)") <(e2e_region_rgb "$(e2e_shot design)" "$(e2e_control Picture1)"); }
+e2e_check "presses beside the markers change nothing on the design area" unchanged
+e2e_click_elem -0.95 -0.86  # inside marker 0's hit box
+e2e_expect "a press inside marker 0's box draws the family of area 0, 12 lines, in black" 10 \
   shows_family "$AREA0" 12 000000 100
 e2e_check "the envelope leaves the middle of the quadrant white" \
   test "$(pixel_at -0.4 -0.4)" = ffffff
-e2e_click_elem -0.83 -0.9
-e2e_click_elem 0.5 0.5
-sleep 0.5
-e2e_check "presses beside the markers fill nothing" lacks_family "$AREA3" 12 000000 100
 
 # ---- line count ---------------------------------------------------------------
 # The two number labels share box and font; their last columns touch the spin controls.
