@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -404,12 +405,13 @@ TEST_F(HelpViewerTest, DamagedFileListsItsProblemsByLine) {
   EXPECT_TRUE(Shown().contains(QStringLiteral("line 2: link to topic 77")));
 }
 
-TEST_F(HelpViewerTest, DefaultLookupNamesBothFolders) {
+TEST_F(HelpViewerTest, DefaultLookupNamesBesideTheProgramFirstThenTheDataFolders) {
   help_->SetHelpFilePath(QString());
   const QStringList places = HelpSystem::HelpFileCandidates();
-  ASSERT_EQ(places.size(), 2);
+  ASSERT_EQ(places.size(), 3);
   EXPECT_EQ(places[0], QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel.hlp"));
-  EXPECT_EQ(places[1], QStringLiteral(VANTREL_DATA_DIR "/vantrel.hlp"));
+  EXPECT_EQ(places[1], QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/vantrel/vantrel.hlp")));
+  EXPECT_EQ(places[2], QStringLiteral(VANTREL_DATA_DIR "/vantrel.hlp"));
   EXPECT_TRUE(places.contains(help_->HelpFilePath()));
 }
 

@@ -379,7 +379,10 @@ void HelpSystem::SetAnchor(QWidget* anchor) {
 void HelpSystem::SetHelpFilePath(const QString& path) { explicitPath_ = path; }
 
 QStringList HelpSystem::HelpFileCandidates() {
-  QStringList places{QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vantrel.hlp"))};
+  const QDir programDir(QCoreApplication::applicationDirPath());
+  QStringList places{programDir.filePath(QStringLiteral("vantrel.hlp"))};
+  // An installed tree keeps the file in share/vantrel beside bin, wherever the prefix is.
+  places.append(QDir::cleanPath(programDir.filePath(QStringLiteral("../share/vantrel/vantrel.hlp"))));
 #ifdef VANTREL_DATA_DIR
   places.append(QDir(QStringLiteral(VANTREL_DATA_DIR)).filePath(QStringLiteral("vantrel.hlp")));
 #endif
