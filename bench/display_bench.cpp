@@ -161,10 +161,12 @@ int main(int argc, char** argv) {
       return it == m.end() ? 0.0 : it->second;
     };
     const double floor = at("floor"), aa = at("qpainter-aa");
-    if (floor <= 0.0 || aa <= 0.0) continue;  // filtered out
-    std::printf("display-1thread/floor %s: %.2f\n", screen.Label().c_str(), at("display-1thread") / floor);
-    std::printf("display/floor %s: %.2f\n", screen.Label().c_str(), at("display") / floor);
-    std::printf("display/qpainter %s: %.3f\n", screen.Label().c_str(), at("display") / aa);
+    const double one = at("display-1thread"), all = at("display");
+    const std::string label = screen.Label();
+    const char* size = label.c_str();
+    if (floor > 0.0 && one > 0.0) std::printf("display-1thread/floor %s: %.2f\n", size, one / floor);
+    if (floor > 0.0 && all > 0.0) std::printf("display/floor %s: %.2f\n", size, all / floor);
+    if (aa > 0.0 && all > 0.0) std::printf("display/qpainter %s: %.3f\n", size, all / aa);
   }
   return 0;
 }

@@ -15,6 +15,20 @@
 #include <emmintrin.h>
 #endif
 
+// The per-line steps are inlined into the loops over the lines, and those loops
+// are built twice on x86-64: for the processors of the last decade, whose wider
+// instruction set makes them some tenths faster, and for any other.
+#if defined(__GNUC__)
+#define VANTREL_ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#define VANTREL_ALWAYS_INLINE inline
+#endif
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#define VANTREL_TARGET_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define VANTREL_TARGET_CLONES
+#endif
+
 namespace vantrel {
 
 namespace {
@@ -31,6 +45,8 @@ constexpr int kCoverageShift = kFracBits - 8;
 constexpr std::size_t kBandBytes = 256 * 1024;
 // Enough bands per thread that an uneven picture still spreads over the threads.
 constexpr int kBandsPerThread = 4;
+// How far ahead a steep line asks for its rows.
+constexpr std::int64_t kPrefetchSteps = 32;
 // Chunks of lines per thread when the lines are prepared.
 constexpr std::size_t kChunksPerThread = 4;
 
@@ -185,15 +201,6 @@ class LineRaster::WorkerPool {
     for (std::thread& t : threads_) t.join();
   }
 
-  /** Wakes the waiting threads, so that they are spinning when a job comes. */
-  void Prime() {
-    {
-      std::lock_guard lock(mutex_);
-      ++primed_;
-    }
-    wake_.notify_all();
-  }
-
   void Run(int helpers, const std::function<void()>& job) {
     while (static_cast<int>(threads_.size()) < helpers)
       threads_.emplace_back([this] { Serve(); });
@@ -217,7 +224,7 @@ class LineRaster::WorkerPool {
   // entry_: the generation above bit 32, then the open flag, the helpers wanted
   // (bits 16 to 30) and the helpers that joined (bits 0 to 15).
   static constexpr std::uint64_t kOpen = std::uint64_t{1} << 31;
-  static constexpr std::chrono::milliseconds kSpin{1};
+  static constexpr std::chrono::microseconds kSpin{200};
 
   static void Pause() {
 #if defined(__SSE2__)
@@ -233,15 +240,13 @@ class LineRaster::WorkerPool {
 
   void Serve() {
     std::uint64_t seen = 0;
-    std::uint64_t primed = 0;
     for (;;) {
       auto spinUntil = std::chrono::steady_clock::now() + kSpin;
       for (int spins = 1; !NewGeneration(seen); ++spins) {
         Pause();
         if (spins % 256 == 0 && std::chrono::steady_clock::now() > spinUntil) {
           std::unique_lock lock(mutex_);
-          wake_.wait(lock, [&] { return NewGeneration(seen) || primed_ != primed; });
-          primed = primed_;
+          wake_.wait(lock, [&] { return NewGeneration(seen); });
           spinUntil = std::chrono::steady_clock::now() + kSpin;
         }
       }
@@ -268,7 +273,6 @@ class LineRaster::WorkerPool {
   std::atomic<std::uint64_t> entry_{0};
   std::atomic<int> finished_{0};
   std::atomic<bool> stop_{false};
-  std::uint64_t primed_ = 0;  // under mutex_
   const std::function<void()>* job_ = nullptr;
 };
 
@@ -296,17 +300,13 @@ void LineRaster::Clear(Color c) {
   pending_.clear();
 }
 
-void LineRaster::PrimeWorkers() {
-  if (pool_) pool_->Prime();
-}
-
 void LineRaster::AddFarLine(double x1, double y1, double x2, double y2, Color c) {
   if (ClipToFarAway(x1, y1, x2, y2))
     pending_.push_back({static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
                         static_cast<float>(y2), ToPixel(c)});
 }
 
-LineRaster::Span LineRaster::MakeSpan(const QueuedLine& line) const {
+VANTREL_ALWAYS_INLINE LineRaster::Span LineRaster::MakeSpan(const QueuedLine& line) const {
   // The queued ends are finite and within kFarAway, so every value below fits.
   // Single precision keeps a few thousandths of a pixel, as the ends themselves.
   Span span;
@@ -353,23 +353,27 @@ LineRaster::Span LineRaster::MakeSpan(const QueuedLine& line) const {
   span.First = static_cast<std::int32_t>(lo);
   span.Last = static_cast<std::int32_t>(hi);
   span.Minor0 = RoundInt((bBase + static_cast<double>(lo) * slope) * kOne);
-  span.MinorStep = RoundInt(static_cast<double>(slope) * kOne);
+  span.MinorStep = static_cast<std::int32_t>(RoundInt(static_cast<double>(slope) * kOne));
 
-  if (steep) {
-    span.RowMin = span.First;
-    span.RowMax = span.Last;
-  } else {
-    const std::int64_t nLast = span.Minor0 + (hi - lo) * span.MinorStep;
-    const std::int64_t rowA = std::min(span.Minor0, nLast) >> kFracBits;
-    const std::int64_t rowB = (std::max(span.Minor0, nLast) >> kFracBits) + 1;
-    span.RowMin = static_cast<std::int32_t>(std::max<std::int64_t>(rowA, 0));
-    span.RowMax = static_cast<std::int32_t>(std::min<std::int64_t>(rowB, height_ - 1));
-    if (span.RowMin > span.RowMax) span.Last = span.First - 1;
-  }
   return span;
 }
 
-void LineRaster::DrawSpanInRows(const Span& span, int top, int bottom) {
+void LineRaster::SpanRows(const Span& span, int& first, int& last) const {
+  if (span.Steep) {
+    first = span.First;
+    last = span.Last;
+    return;
+  }
+  // The pairs of a shallow line lie between the rows of its two ends' pairs.
+  const std::int64_t nLast =
+      span.Minor0 + static_cast<std::int64_t>(span.Last - span.First) * span.MinorStep;
+  const std::int64_t top = std::min(span.Minor0, nLast) >> kFracBits;
+  const std::int64_t bottom = (std::max(span.Minor0, nLast) >> kFracBits) + 1;
+  first = static_cast<int>(std::max<std::int64_t>(top, 0));
+  last = static_cast<int>(std::min<std::int64_t>(bottom, height_ - 1));
+}
+
+VANTREL_ALWAYS_INLINE void LineRaster::DrawSpanInRows(const Span& span, int top, int bottom) {
   const std::int64_t g = span.MinorStep;
   const std::int64_t n0 = span.Minor0;
   const std::ptrdiff_t stride = stride_;
@@ -435,6 +439,13 @@ void LineRaster::DrawSpanInRows(const Span& span, int top, int bottom) {
 #pragma GCC unroll 2
     for (std::int64_t i = 0; i < count; ++i, n += g, major += stride) {
       std::uint32_t* p = major + (n >> kFracBits);
+      // Every step is a new row, beyond what the hardware guesses: ask for the
+      // pixels some steps ahead (a hint only, so it may point past the picture).
+      __builtin_prefetch(reinterpret_cast<const void*>(
+                             reinterpret_cast<std::uintptr_t>(major) +
+                             sizeof(std::uint32_t) * static_cast<std::uintptr_t>(
+                                 kPrefetchSteps * stride + ((n + kPrefetchSteps * g) >> kFracBits))),
+                         1);
       const auto c = static_cast<std::uint32_t>((n >> kCoverageShift) & 0xFF);
       const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
       _mm_storel_epi64(reinterpret_cast<__m128i*>(p), BlendPair(d, src16, c));
@@ -462,16 +473,38 @@ void LineRaster::DrawSpanInRows(const Span& span, int top, int bottom) {
 #endif
 }
 
+VANTREL_TARGET_CLONES void LineRaster::DrawInOrder() {
+  for (const QueuedLine& line : pending_) {
+    const Span span = MakeSpan(line);
+    if (span.First <= span.Last) DrawSpanInRows(span, 0, height_);
+  }
+}
+
+VANTREL_TARGET_CLONES void LineRaster::PrepareChunk(std::size_t from, std::size_t to, int bandRows,
+                                                    std::vector<std::uint32_t>* bins) {
+  for (std::size_t i = from; i < to; ++i) {
+    const Span span = MakeSpan(pending_[i]);
+    spans_[i] = span;
+    if (span.First > span.Last) continue;
+    int rowFirst, rowLast;
+    SpanRows(span, rowFirst, rowLast);
+    for (int b = rowFirst / bandRows; rowFirst <= rowLast && b <= rowLast / bandRows; ++b)
+      bins[b].push_back(static_cast<std::uint32_t>(i));
+  }
+}
+
+VANTREL_TARGET_CLONES void LineRaster::DrawBand(const std::vector<std::uint32_t>& bin, int top,
+                                                int bottom) {
+  for (std::uint32_t i : bin) DrawSpanInRows(spans_[i], top, bottom);
+}
+
 void LineRaster::Flush(int threads) {
   if (pending_.empty()) return;
   const std::size_t lineCount = pending_.size();
   const int workers = std::clamp<int>(threads, 1, static_cast<int>(std::min<std::size_t>(
                                                       lineCount / 64 + 1, 256)));
   if (workers == 1) {
-    for (const QueuedLine& line : pending_) {
-      const Span span = MakeSpan(line);
-      if (span.First <= span.Last) DrawSpanInRows(span, 0, height_);
-    }
+    DrawInOrder();
     pending_.clear();
     return;
   }
@@ -487,25 +520,18 @@ void LineRaster::Flush(int threads) {
   const std::size_t chunkLines = std::max<std::size_t>(
       256, lineCount / (static_cast<std::size_t>(workers) * kChunksPerThread));
   const std::size_t chunkCount = (lineCount + chunkLines - 1) / chunkLines;
+  const auto bands = static_cast<std::size_t>(bandCount);
 
   spans_.resize(lineCount);
-  bins_.resize(chunkCount * static_cast<std::size_t>(bandCount));
+  bins_.resize(chunkCount * bands);
   for (auto& bin : bins_) bin.clear();
 
   if (!pool_) pool_ = std::make_unique<WorkerPool>();
   std::atomic<std::size_t> nextChunk{0};
   pool_->Run(workers - 1, [&] {
-    for (std::size_t chunk = nextChunk++; chunk < chunkCount; chunk = nextChunk++) {
-      std::vector<std::uint32_t>* bins = &bins_[chunk * static_cast<std::size_t>(bandCount)];
-      const std::size_t to = std::min(lineCount, (chunk + 1) * chunkLines);
-      for (std::size_t i = chunk * chunkLines; i < to; ++i) {
-        const Span span = MakeSpan(pending_[i]);
-        spans_[i] = span;
-        if (span.First > span.Last) continue;
-        for (int b = span.RowMin / bandRows; b <= span.RowMax / bandRows; ++b)
-          bins[b].push_back(static_cast<std::uint32_t>(i));
-      }
-    }
+    for (std::size_t chunk = nextChunk++; chunk < chunkCount; chunk = nextChunk++)
+      PrepareChunk(chunk * chunkLines, std::min(lineCount, (chunk + 1) * chunkLines), bandRows,
+                   &bins_[chunk * bands]);
   });
 
   std::atomic<int> nextBand{0};
@@ -514,8 +540,7 @@ void LineRaster::Flush(int threads) {
       const int top = b * bandRows;
       const int bottom = std::min(height_, top + bandRows);
       for (std::size_t chunk = 0; chunk < chunkCount; ++chunk)
-        for (std::uint32_t i : bins_[chunk * static_cast<std::size_t>(bandCount) + b])
-          DrawSpanInRows(spans_[i], top, bottom);
+        DrawBand(bins_[chunk * bands + static_cast<std::size_t>(b)], top, bottom);
     }
   });
   pending_.clear();

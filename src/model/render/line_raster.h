@@ -47,7 +47,6 @@ class LineRaster {
    * [i, i + 1) x [j, j + 1). Parts outside the buffer are clipped when drawn.
    */
   void AddLine(double x1, double y1, double x2, double y2, Color c) {
-    if (pending_.empty()) PrimeWorkers();
     // Written so that a NaN takes the slow path.
     if (std::abs(x1) < kFarAway && std::abs(y1) < kFarAway && std::abs(x2) < kFarAway &&
         std::abs(y2) < kFarAway)
@@ -74,11 +73,9 @@ class LineRaster {
    */
   struct Span {
     std::int64_t Minor0 = 0;
-    std::int64_t MinorStep = 0;
+    std::int32_t MinorStep = 0;
     std::int32_t First = 0;
     std::int32_t Last = -1;
-    std::int32_t RowMin = 0;
-    std::int32_t RowMax = -1;
     std::uint32_t Pixel = 0;
     bool Steep = false;
   };
@@ -90,15 +87,22 @@ class LineRaster {
   static constexpr double kFarAway = 1 << 20;
   /** Queues the part of a line with an end beyond kFarAway (or not finite) that lies within it. */
   void AddFarLine(double x1, double y1, double x2, double y2, Color c);
-  /** Lines are coming: the drawing threads, if any, get ready for the next flush. */
-  void PrimeWorkers();
   struct QueuedLine {
     float X1, Y1, X2, Y2;
     std::uint32_t Pixel;
   };
 
   Span MakeSpan(const QueuedLine& line) const;
+  /** The first and last row a span touches, clipped to the buffer; first > last when none. */
+  void SpanRows(const Span& span, int& first, int& last) const;
   void DrawSpanInRows(const Span& span, int top, int bottom);
+  /** Every pending line, in order, on this thread. */
+  void DrawInOrder();
+  /** Spans for pending lines [from, to), listed in bins[band] for each band they meet. */
+  void PrepareChunk(std::size_t from, std::size_t to, int bandRows,
+                    std::vector<std::uint32_t>* bins);
+  /** The listed spans, clipped to rows [top, bottom). */
+  void DrawBand(const std::vector<std::uint32_t>& bin, int top, int bottom);
 
   std::vector<std::uint32_t> owned_;
   std::uint32_t* pixels_ = nullptr;
