@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -124,7 +125,16 @@ int main(int argc, char** argv) {
   using namespace vantrel::bench;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  // The repetitions of all the benchmarks run in a shuffled order, so that a slow
+  // spell of the machine does not fall on one of the variants that are compared.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  if (std::none_of(args.begin(), args.end(), [](const char* a) {
+        return std::string(a).find("random_interleaving") != std::string::npos;
+      }))
+    args.push_back(interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
 
   std::vector<std::unique_ptr<LineSet>> sets;
   const int cores = AllCores();
@@ -139,11 +149,11 @@ int main(int argc, char** argv) {
         return 1;
       }
       const std::string suffix = "/" + set->Name + "/" + screen.Label();
-      Register("display-1thread" + suffix, [set](benchmark::State& s) { RunDisplay(s, set, 1); }, 5);
-      Register("display" + suffix, [set, cores](benchmark::State& s) { RunDisplay(s, set, cores); }, 5);
+      Register("display-1thread" + suffix, [set](benchmark::State& s) { RunDisplay(s, set, 1); }, 9);
+      Register("display" + suffix, [set, cores](benchmark::State& s) { RunDisplay(s, set, cores); }, 9);
       Register("qpainter-aa" + suffix, [set](benchmark::State& s) { RunQPainter(s, set, true); }, 5);
       Register("qpainter" + suffix, [set](benchmark::State& s) { RunQPainter(s, set, false); }, 5);
-      Register("floor" + suffix, [set](benchmark::State& s) { RunFloor(s, set); }, 5);
+      Register("floor" + suffix, [set](benchmark::State& s) { RunFloor(s, set); }, 9);
       Register("display-surface" + suffix,
                [set](benchmark::State& s) { RunDisplaySurface(s, set, set->Model.get()); }, 5);
     }

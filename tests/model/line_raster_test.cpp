@@ -256,15 +256,21 @@ TEST(LineRaster, PartialCoverageBlendsWithWhatIsThere) {
 }
 
 TEST(LineRaster, ClearPaintsEveryPixelAndDropsPendingLines) {
-  GuardedBuffer buffer(9, 4, 5);
-  LineRaster raster(buffer.Picture(), 9, 4, buffer.Stride());
-  raster.AddLine(0.0, 1.5, 9.0, 1.5, kBlack);
-  raster.Clear(0x00FF00);
-  EXPECT_EQ(raster.PendingLines(), 0u);
-  raster.Flush(1);
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 9; ++x) EXPECT_EQ(raster.Pixel(x, y), 0xFF00FF00u) << x << ", " << y;
-  EXPECT_TRUE(buffer.GuardsIntact());
+  // Large enough that several threads share the clearing.
+  constexpr int kW = 701, kH = 403;
+  for (int threads : {1, 6}) {
+    GuardedBuffer buffer(kW, kH, 5);
+    LineRaster raster(buffer.Picture(), kW, kH, buffer.Stride());
+    raster.AddLine(0.0, 1.5, kW, 1.5, kBlack);
+    raster.Clear(0x00FF00, threads);
+    EXPECT_EQ(raster.PendingLines(), 0u);
+    raster.Flush(threads);
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) wrong += raster.Pixel(x, y) != 0xFF00FF00u;
+    EXPECT_EQ(wrong, 0) << threads << " threads";
+    EXPECT_TRUE(buffer.GuardsIntact()) << threads << " threads";
+  }
 }
 
 TEST(LineRaster, OwnedBufferStartsBlackWithRowsOneWidthApart) {
@@ -277,17 +283,19 @@ TEST(LineRaster, OwnedBufferStartsBlackWithRowsOneWidthApart) {
 }
 
 TEST(LineRaster, RepeatedFlushesKeepDrawingInOrder) {
-  // The threads outlive one flush; later flushes must still see every line.
+  // The threads outlive one flush; later flushes, with more or fewer threads than
+  // before, must still draw every line in order.
   LineRaster parallel(200, 150);
   LineRaster sequential(200, 150);
   const std::vector<Line> lines = RandomLines(200, 150, 2000, 11);
+  const int threads[] = {5, 1, 12, 2};
   for (std::size_t part = 0; part < 4; ++part) {
     for (std::size_t i = part * lines.size() / 4; i < (part + 1) * lines.size() / 4; ++i) {
       const Line& l = lines[i];
       parallel.AddLine(l.X1, l.Y1, l.X2, l.Y2, l.Colour);
       sequential.AddLine(l.X1, l.Y1, l.X2, l.Y2, l.Colour);
     }
-    parallel.Flush(5);
+    parallel.Flush(threads[part]);
     sequential.Flush(1);
   }
   int different = 0;

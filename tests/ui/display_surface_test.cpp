@@ -89,6 +89,26 @@ TEST_F(DisplaySurfaceTest, MeasuresInTwipsByTheGivenDpi) {
   EXPECT_FLOAT_EQ(wide.ScaleWidth(), 23040.0f);
 }
 
+TEST(DisplaySurface, AHighDpiScreenDrawsInDevicePixelsAndMeasuresInLogicalOnes) {
+  // 200 x 100 logical pixels at twice the density: a 400 x 200 picture.
+  DisplaySurface surface(200, 100, 2.0, 96.0, 96.0);
+  EXPECT_EQ(surface.Image().size(), QSize(400, 200));
+  EXPECT_DOUBLE_EQ(surface.Image().devicePixelRatio(), 2.0);
+  EXPECT_DOUBLE_EQ(surface.DeviceWidth(), 400.0);
+  EXPECT_DOUBLE_EQ(surface.WidthTwips(), 200 * 1440.0 / 96.0);
+  surface.SetScale(0.0f, 0.0f, 1.0f, 1.0f);
+  surface.Line(0.0f, 0.5025f, 1.0f, 0.5025f, 0x0000FF);  // device row 100.5
+  EXPECT_EQ(surface.Image().pixel(399, 100), qRgb(255, 0, 0));
+  // Text keeps its size in points: twice the pixels of the same font at 1x.
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPointSize(20);
+  surface.SetFont(font);
+  DisplaySurface single(200, 100, 96.0, 96.0);
+  single.SetFont(font);
+  single.SetScale(0.0f, 0.0f, 1.0f, 1.0f);
+  EXPECT_NEAR(surface.TextWidth("Wait"), single.TextWidth("Wait"), 0.02f);
+}
+
 TEST_F(DisplaySurfaceTest, TextAppearsInForeColorAtTheTextPosition) {
   surface.SetForeColor(0x000080);  // dark red
   surface.SetCurrentX(0.5f);

@@ -17,13 +17,15 @@
 
 // The per-line steps are inlined into the loops over the lines, and those loops
 // are built twice on x86-64: for the processors of the last decade, whose wider
-// instruction set makes them some tenths faster, and for any other.
+// instruction set makes them about a tenth faster, and for any other.
 #if defined(__GNUC__)
 #define VANTREL_ALWAYS_INLINE [[gnu::always_inline]] inline
 #else
 #define VANTREL_ALWAYS_INLINE inline
 #endif
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+// (Not under the sanitizers, whose start-up precedes the choice of clone.)
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && \
+    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define VANTREL_TARGET_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define VANTREL_TARGET_CLONES
@@ -150,10 +152,9 @@ inline std::int64_t RoundInt(double x) {
 
 bool Finite(double v) { return std::isfinite(v); }
 
-// Cuts the line to the square of `kFarAway` around the origin; false when nothing
-// of it is inside or it is not a finite line.
-bool ClipToFarAway(double& x1, double& y1, double& x2, double& y2) {
-  constexpr double kFarAway = 1 << 20;
+// Cuts the line to the square of half side `far` around the origin; false when
+// nothing of it is inside or it is not a finite line.
+bool ClipToSquare(double& x1, double& y1, double& x2, double& y2, double far) {
   if (!Finite(x1) || !Finite(y1) || !Finite(x2) || !Finite(y2)) return false;
   const double dx = x2 - x1;
   const double dy = y2 - y1;
@@ -161,7 +162,7 @@ bool ClipToFarAway(double& x1, double& y1, double& x2, double& y2) {
   double t0 = 0.0;
   double t1 = 1.0;
   const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x1 + kFarAway, kFarAway - x1, y1 + kFarAway, kFarAway - y1};
+  const double q[4] = {x1 + far, far - x1, y1 + far, far - y1};
   for (int i = 0; i < 4; ++i) {
     if (p[i] == 0.0) {
       if (q[i] < 0.0) return false;
@@ -291,17 +292,33 @@ LineRaster::LineRaster(std::uint32_t* pixels, int width, int height, int stride)
       height_(std::max(0, height)),
       stride_(std::max(stride, std::max(0, width))) {}
 
-void LineRaster::Clear(Color c) {
+void LineRaster::Clear(Color c, int threads) {
   const std::uint32_t pixel = ToPixel(c);
-  for (int y = 0; y < height_; ++y) {
-    std::uint32_t* row = pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_);
-    std::fill(row, row + width_, pixel);
-  }
   pending_.clear();
+  auto fillRows = [&](int from, int to) {
+    for (int y = from; y < to; ++y) {
+      std::uint32_t* row = pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_);
+      std::fill(row, row + width_, pixel);
+    }
+  };
+  // A screen is several megabytes: more threads move it faster.
+  const std::size_t bytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
+  const int workers = std::clamp<int>(threads, 1, std::max(1, height_ / 64));
+  if (workers == 1 || bytes < (std::size_t{1} << 20)) {
+    fillRows(0, height_);
+    return;
+  }
+  if (!pool_) pool_ = std::make_unique<WorkerPool>();
+  const int pieces = workers * 2;
+  std::atomic<int> next{0};
+  pool_->Run(workers - 1, [&] {
+    for (int i = next++; i < pieces; i = next++)
+      fillRows(height_ * i / pieces, height_ * (i + 1) / pieces);
+  });
 }
 
 void LineRaster::AddFarLine(double x1, double y1, double x2, double y2, Color c) {
-  if (ClipToFarAway(x1, y1, x2, y2))
+  if (ClipToSquare(x1, y1, x2, y2, kFarAway))
     pending_.push_back({static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
                         static_cast<float>(y2), ToPixel(c)});
 }
@@ -415,9 +432,10 @@ VANTREL_ALWAYS_INLINE void LineRaster::DrawSpanInRows(const Span& span, int top,
     for (std::int64_t k = kFrom; k <= kTo; ++k, n += g) {
       const std::int64_t ni = n >> kFracBits;
       const auto c = static_cast<std::uint32_t>((n >> kCoverageShift) & 0xFF);
-      std::uint32_t* p = origin + k * majorStride + ni * minorStride;
-      if (ni >= minorLo && ni <= minorHi) BlendPixel(p, src, 256u - c);
-      if (ni + 1 >= minorLo && ni + 1 <= minorHi) BlendPixel(p + minorStride, src, c);
+      std::uint32_t* const row = origin + k * majorStride;
+      if (ni >= minorLo && ni <= minorHi) BlendPixel(row + ni * minorStride, src, 256u - c);
+      if (ni + 1 >= minorLo && ni + 1 <= minorHi)
+        BlendPixel(row + (ni + 1) * minorStride, src, c);
     }
   };
 

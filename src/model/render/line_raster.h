@@ -4,7 +4,8 @@
 // wrap the buffer without copying. Lines are queued and drawn in queue order by
 // Flush, over horizontal bands that may run on several threads; the picture is the
 // same whatever the thread count, since every pixel's value follows from its line's
-// own parameters alone.
+// own parameters alone. One thread at a time calls a raster; it starts its own
+// helpers.
 
 #include <cmath>
 #include <cstddef>
@@ -39,8 +40,11 @@ class LineRaster {
                    static_cast<std::size_t>(x)];
   }
 
-  /** Paints every pixel in `c` (0x00BBGGRR) and drops the pending lines, which it covers. */
-  void Clear(Color c);
+  /**
+   * Paints every pixel in `c` (0x00BBGGRR), on up to `threads` threads, and drops
+   * the pending lines, which it covers.
+   */
+  void Clear(Color c, int threads = 1);
 
   /**
    * Queues a line from (x1, y1) to (x2, y2) in device pixels, pixel (i, j) covering
@@ -65,6 +69,8 @@ class LineRaster {
     return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
   }
 
+ private:
+  class WorkerPool;
   /**
    * One line ready for drawing. It steps one pixel at a time along its major axis
    * from First to Last (already inside the buffer); the minor position, less half a
@@ -80,8 +86,6 @@ class LineRaster {
     bool Steep = false;
   };
 
- private:
-  class WorkerPool;
   // Queued ends stay within this distance of the origin, in pixels, so that they
   // keep their direction in single precision.
   static constexpr double kFarAway = 1 << 20;

@@ -60,7 +60,7 @@ void DisplaySurface::Done() {
   paintTarget_ = QImage();
 }
 
-void DisplaySurface::DeviceClear(Color c) { raster_->Clear(c); }
+void DisplaySurface::DeviceClear(Color c) { raster_->Clear(c, threads_); }
 
 void DisplaySurface::DeviceLine(double x1, double y1, double x2, double y2, Color c) {
   raster_->AddLine(x1, y1, x2, y2, c);
