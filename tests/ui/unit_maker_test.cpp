@@ -168,6 +168,18 @@ TEST_F(UnitMakerTest, RightButtonOnTheDesignAreaOpensTheElementMenuAndFillsNothi
   EXPECT_EQ(state.AreaFills[0].Filled, kFalse);
 }
 
+TEST_F(UnitMakerTest, PopupItemsAnswerTheRightButtonToo) {
+  OnNextPopup([](QWidget* popup) {
+    auto* menu = qobject_cast<QMenu*>(popup);
+    ASSERT_NE(menu, nullptr);
+    const QPoint item = menu->actionGeometry(menu->actions().at(3)).center();
+    QTest::mouseClick(menu, Qt::RightButton, Qt::NoModifier, item);
+  });
+  PressDesignArea(0.5f, 0.5f, Qt::RightButton);
+  EXPECT_EQ(state.ElementType, 3);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantrel: Square, All, Half Line"));
+}
+
 TEST_F(UnitMakerTest, ClearAfterFillsShowsTheBareElementAndKeepsTheSettings) {
   PressPalette(4, 0, Qt::LeftButton);
   PressDesignArea(-0.9f, -0.9f);
