@@ -9,6 +9,7 @@
 #include "editor/element_types.h"
 #include "editor/line_family.h"
 #include "pattern/tiling.h"
+#include "pattern_test_support.h"
 #include "recording_surface.h"
 
 namespace vantrel {
@@ -24,20 +25,7 @@ struct Segment {
 // An element of one filled area with four lines, on a pattern of `cols` x `rows`.
 ElementState OneAreaElement(int type, int cols, int rows, const AreaShape& area,
                             const std::vector<std::pair<int, int>>& deselected) {
-  ElementState state;
-  state.ElementType = static_cast<std::int16_t>(type);
-  state.PatternCols = static_cast<std::int16_t>(cols);
-  state.PatternRows = static_cast<std::int16_t>(rows);
-  for (int r = 1; r <= rows; ++r)
-    for (int c = 1; c <= cols; ++c) state.PatternCells[r][c] = kTrue;
-  for (const auto& [r, c] : deselected) state.PatternCells[r][c] = kFalse;
-  if (type >= 13) {
-    state.Vertices[1] = {0.9510565f, -0.309017f};
-    state.Vertices[2] = {0.5877852f, 0.809017f};
-  } else {
-    state.Vertices[1] = {kHexHalfWidth, -0.5f};
-    state.Vertices[2] = {kHexHalfWidth, 0.5f};
-  }
+  ElementState state = PatternState(type, cols, rows, deselected);
   state.LastArea = 0;
   state.Areas = {area};
   ResetFills(state);

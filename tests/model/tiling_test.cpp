@@ -10,6 +10,7 @@
 
 #include "editor/element_types.h"
 #include "pattern/fit.h"
+#include "pattern_test_support.h"
 #include "recording_surface.h"
 
 namespace vantrel {
@@ -20,30 +21,6 @@ constexpr double kScreenH = 7200;
 constexpr double kPageW = 11520;  // 8 x 10.5 inches
 constexpr double kPageH = 15120;
 
-// Polygon corners as the builders lay them out: corner k at k * 360 / n degrees from the top.
-void SetPolygonVertices(ElementState& state, int corners) {
-  const double pi = std::acos(-1.0);
-  for (int k = 0; k < corners; ++k) {
-    const double theta = 2.0 * pi * k / corners - pi / 2.0;
-    state.Vertices[static_cast<std::size_t>(k)] = {static_cast<float>(std::cos(theta)),
-                                                   static_cast<float>(std::sin(theta))};
-  }
-  if (corners == 6) state.Vertices[6] = {0.0f, 0.0f};
-}
-
-ElementState PatternState(int type, int cols, int rows,
-                          const std::vector<std::pair<int, int>>& deselected = {}) {
-  ElementState state;
-  state.ElementType = static_cast<std::int16_t>(type);
-  state.PatternCols = static_cast<std::int16_t>(cols);
-  state.PatternRows = static_cast<std::int16_t>(rows);
-  for (int r = 1; r <= rows; ++r)
-    for (int c = 1; c <= cols; ++c) state.PatternCells[r][c] = kTrue;
-  for (const auto& [r, c] : deselected) state.PatternCells[r][c] = kFalse;
-  if (FamilyOf(type) == TilingFamily::HexGrid) SetPolygonVertices(state, 6);
-  if (FamilyOf(type) == TilingFamily::OneElement) SetPolygonVertices(state, 5);
-  return state;
-}
 
 const CellPlacement* FindCell(const TilingPlan& plan, int row, int col) {
   for (const CellPlacement& cell : plan.Cells)

@@ -14,10 +14,6 @@ int CenterOffsetTwips(double screenTwips, double windowTwips) {
   return static_cast<int>(whole / 2);  // integer division drops the remainder toward zero
 }
 
-double PixelsToTwips(double pixels, double dpi) { return pixels * kTwipsPerInch / dpi; }
-
-int TwipsToPixels(double twips, double dpi) { return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch)); }
-
 void CenterForm(QWidget& window) {
   QScreen* screen = nullptr;
   if (QWidget* parent = window.parentWidget()) screen = parent->window()->screen();

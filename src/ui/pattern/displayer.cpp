@@ -127,7 +127,6 @@ void Displayer::ShowHexTiling() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   picture_->SetScaleModeTwips();
   ShowMessage();
-  picture_->SetScaleModeTwips();
   DrawPattern(state_, *picture_, stretch_ ? stretch_() : true, ColorMode::Recorded);
   picture_->Flush();
   QApplication::restoreOverrideCursor();
