@@ -21,6 +21,7 @@ class RecordingSurface : public Surface {
     bool filled = false;
     Color fillColor = 0;
     std::string text;
+    friend bool operator==(const Op&, const Op&) = default;
   };
 
   /** A surface of `widthPx` x `heightPx` device pixels at `pixelsPerInch`. */

@@ -124,15 +124,19 @@ TEST_F(UnitMakerTest, StartsWithTheTitleDefaultsAndFixedSize) {
 
 TEST_F(UnitMakerTest, MenusStandInOrderWithTheirItems) {
   const QList<QAction*> bar = window->menuBar()->actions();
-  ASSERT_EQ(bar.size(), 3);
-  EXPECT_EQ(bar[0]->text(), QStringLiteral("&File"));
-  EXPECT_EQ(bar[1]->text(), QStringLiteral("&Element"));
-  EXPECT_EQ(bar[2]->text(), QStringLiteral("&Lines"));
+  QStringList barTexts;
+  for (QAction* a : bar) barTexts << a->text();
+  EXPECT_EQ(barTexts, (QStringList{QStringLiteral("&File"), QStringLiteral("E&dit"), QStringLiteral("&View"),
+                                   QStringLiteral("&Element"), QStringLiteral("&Lines")}));
   EXPECT_EQ(window->menuBar()->cornerWidget(Qt::TopRightCorner)->actions().value(0)->text(),
             QStringLiteral("&Help"));
   QStringList file;
   for (QAction* a : window->ShowMenu()->actions()) file << (a->isSeparator() ? QStringLiteral("-") : a->text());
-  EXPECT_EQ(file, (QStringList{QStringLiteral("&Display"), QStringLiteral("-"), QStringLiteral("&Print"),
+  // The document and output items come first; the classic items keep their order and keys.
+  EXPECT_EQ(file, (QStringList{QStringLiteral("&New"), QStringLiteral("&Open..."), QStringLiteral("Open &Recent"),
+                               QStringLiteral("&Save"), QStringLiteral("Save &As..."), QStringLiteral("-"),
+                               QStringLiteral("&Export..."), QStringLiteral("Stitching &Template..."),
+                               QStringLiteral("-"), QStringLiteral("&Display"), QStringLiteral("-"), QStringLiteral("&Print"),
                                QStringLiteral("&Color Print"), QStringLiteral("-"), QStringLiteral("E&xit")}));
   EXPECT_TRUE(window->PrintColor()->isChecked());
   QStringList lines;

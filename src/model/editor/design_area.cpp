@@ -69,11 +69,20 @@ PressResult PressDesignArea(ElementState& state, Surface& designArea, MouseButto
   }
   const std::int16_t k = FindArea(state, x, y);
   if (k < 0) return PressResult::Nothing;
-  RecordFill(state, k, labelCount);
-  state.CurrentArea = state.Areas[static_cast<std::size_t>(k)];
+  FillArea(state, designArea, k, labelCount);
+  return PressResult::Filled;
+}
+
+void FillArea(ElementState& state, Surface& designArea, std::int16_t area, std::int16_t lines) {
+  if (area < 0 || area > state.LastArea) return;
+  if (state.ElementType == kCircleType) {
+    FillCircleArea(state, designArea, area);
+    return;
+  }
+  RecordFill(state, area, lines);
+  state.CurrentArea = state.Areas[static_cast<std::size_t>(area)];
   DrawLineFamily(designArea, state.CurrentArea, state.LineCount, state.LineColor,
                  HalfLineOf(state.ElementType));
-  return PressResult::Filled;
 }
 
 }  // namespace vantrel

@@ -32,4 +32,11 @@ enum class MouseButton { Left = 1, Right = 2, Middle = 4 };
 PressResult PressDesignArea(ElementState& state, Surface& designArea, MouseButton button,
                             float x, float y, std::int16_t labelCount);
 
+/**
+ * Fills one area in LineColor with `lines` lines and draws it on the design area,
+ * exactly as a click on its marker does (for the circle: step area + 1, whose
+ * chord count is the rim's).
+ */
+void FillArea(ElementState& state, Surface& designArea, std::int16_t area, std::int16_t lines);
+
 }  // namespace vantrel

@@ -64,13 +64,18 @@ std::int16_t FillCircleStep(ElementState& state, Surface& designArea, float x, f
     const float bottom = my + kCircleLabelHitHalfSide;
     if (!(left <= x && x <= right && top <= y && y <= bottom)) continue;
 
-    // A step always has as many chords as the rim has points, so it keeps its
-    // regular figure; a changed label count reaches the rim at the next rebuild.
-    RecordFill(state, static_cast<std::int16_t>(k - 1), static_cast<std::int16_t>(rimPoints));
-    DrawChords(state.Markers, k, rimPoints, state.LineColor, designArea);
+    FillCircleArea(state, designArea, static_cast<std::int16_t>(k - 1));
     return static_cast<std::int16_t>(k);
   }
   return -1;
+}
+
+void FillCircleArea(ElementState& state, Surface& designArea, std::int16_t area) {
+  const int rimPoints = static_cast<int>(state.Markers.size());
+  // A step always has as many chords as the rim has points, so it keeps its
+  // regular figure; a changed label count reaches the rim at the next rebuild.
+  RecordFill(state, area, static_cast<std::int16_t>(rimPoints));
+  DrawChords(state.Markers, area + 1, rimPoints, state.LineColor, designArea);
 }
 
 void DrawCircleChords(const ElementState& state, Surface& surface, ColorMode mode) {

@@ -16,6 +16,9 @@ constexpr float kCircleLabelHitHalfSide = 0.05f;
 std::int16_t FillCircleStep(ElementState& state, Surface& designArea, float x, float y,
                             std::int16_t labelCount);
 
+/** Records step area + 1 in LineColor and draws its chords, as a click on its label does. */
+void FillCircleArea(ElementState& state, Surface& designArea, std::int16_t area);
+
 /** Draws every filled step, in step order, into one pattern cell whose scale is set. */
 void DrawCircleChords(const ElementState& state, Surface& surface, ColorMode mode);
 

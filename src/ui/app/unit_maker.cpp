@@ -233,6 +233,26 @@ void UnitMaker::CreateMenus() {
   QMenuBar* bar = menuBar();
   showMenu_ = bar->addMenu(QStringLiteral("&File"));
   showMenu_->setObjectName(QStringLiteral("ShowMenu"));
+  // The document and output items come first; each is enabled by the code that
+  // wires it. The classic items follow in their own order with their own keys.
+  auto addItem = [](QMenu* menu, const QString& caption, const char* name, QKeySequence key = {}) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty()) a->setShortcut(key);
+    a->setEnabled(false);
+    return a;
+  };
+  newMenu_ = addItem(showMenu_, tr("&New"), "NewMenu", QKeySequence::New);
+  openMenu_ = addItem(showMenu_, tr("&Open..."), "OpenMenu", QKeySequence::Open);
+  recentMenu_ = showMenu_->addMenu(tr("Open &Recent"));
+  recentMenu_->setObjectName(QStringLiteral("RecentMenu"));
+  recentMenu_->setEnabled(false);
+  saveMenu_ = addItem(showMenu_, tr("&Save"), "SaveMenu", QKeySequence::Save);
+  saveAsMenu_ = addItem(showMenu_, tr("Save &As..."), "SaveAsMenu", QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+  showMenu_->addSeparator();
+  exportMenu_ = addItem(showMenu_, tr("&Export..."), "ExportMenu");
+  templateMenu_ = addItem(showMenu_, tr("Stitching &Template..."), "TemplateMenu");
+  showMenu_->addSeparator();
   displayMenu_ = showMenu_->addAction(QStringLiteral("&Display"));
   displayMenu_->setObjectName(QStringLiteral("DisplayMenu"));
   showMenu_->addSeparator();
@@ -245,6 +265,21 @@ void UnitMaker::CreateMenus() {
   showMenu_->addSeparator();
   exitMenu_ = showMenu_->addAction(QStringLiteral("E&xit"));
   exitMenu_->setObjectName(QStringLiteral("ExitMenu"));
+
+  editTopMenu_ = bar->addMenu(tr("E&dit"));
+  editTopMenu_->setObjectName(QStringLiteral("EditTopMenu"));
+  undoMenu_ = addItem(editTopMenu_, tr("&Undo"), "UndoMenu", QKeySequence::Undo);
+  redoMenu_ = addItem(editTopMenu_, tr("&Redo"), "RedoMenu");
+  redoMenu_->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+
+  viewTopMenu_ = bar->addMenu(tr("&View"));
+  viewTopMenu_->setObjectName(QStringLiteral("ViewTopMenu"));
+  zoomInMenu_ = addItem(viewTopMenu_, tr("Zoom &In"), "ZoomInMenu");
+  zoomInMenu_->setShortcuts({QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))});
+  zoomOutMenu_ = addItem(viewTopMenu_, tr("Zoom &Out"), "ZoomOutMenu", QKeySequence(QStringLiteral("Ctrl+-")));
+  actualSizeMenu_ = addItem(viewTopMenu_, tr("&Actual Size"), "ActualSizeMenu", QKeySequence(QStringLiteral("Ctrl+0")));
+  viewTopMenu_->addSeparator();
+  stitchAlongMenu_ = addItem(viewTopMenu_, tr("&Stitch Along"), "StitchAlongMenu");
 
   elementMenu_ = bar->addMenu(QStringLiteral("&Element"));
   elementMenu_->setObjectName(QStringLiteral("ElementMenu"));

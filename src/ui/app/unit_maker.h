@@ -75,6 +75,21 @@ class UnitMaker : public QMainWindow {
   QAction* PrintMenu() const { return printMenu_; }
   QAction* PrintColor() const { return printColor_; }
   QAction* ExitMenu() const { return exitMenu_; }
+  QAction* NewMenu() const { return newMenu_; }
+  QAction* OpenMenu() const { return openMenu_; }
+  QMenu* RecentMenu() const { return recentMenu_; }
+  QAction* SaveMenu() const { return saveMenu_; }
+  QAction* SaveAsMenu() const { return saveAsMenu_; }
+  QAction* ExportMenu() const { return exportMenu_; }
+  QAction* TemplateMenu() const { return templateMenu_; }
+  QMenu* EditTopMenu() const { return editTopMenu_; }
+  QAction* UndoMenu() const { return undoMenu_; }
+  QAction* RedoMenu() const { return redoMenu_; }
+  QMenu* ViewTopMenu() const { return viewTopMenu_; }
+  QAction* ZoomInMenu() const { return zoomInMenu_; }
+  QAction* ZoomOutMenu() const { return zoomOutMenu_; }
+  QAction* ActualSizeMenu() const { return actualSizeMenu_; }
+  QAction* StitchAlongMenu() const { return stitchAlongMenu_; }
   QMenu* ShowMenu() const { return showMenu_; }
   QMenu* ElementMenu() const { return elementMenu_; }
   QMenu* LineTopMenu() const { return lineTopMenu_; }
@@ -152,6 +167,21 @@ class UnitMaker : public QMainWindow {
   QAction* printMenu_ = nullptr;
   QAction* printColor_ = nullptr;
   QAction* exitMenu_ = nullptr;
+  QAction* newMenu_ = nullptr;
+  QAction* openMenu_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
+  QAction* saveMenu_ = nullptr;
+  QAction* saveAsMenu_ = nullptr;
+  QAction* exportMenu_ = nullptr;
+  QAction* templateMenu_ = nullptr;
+  QMenu* editTopMenu_ = nullptr;
+  QAction* undoMenu_ = nullptr;
+  QAction* redoMenu_ = nullptr;
+  QMenu* viewTopMenu_ = nullptr;
+  QAction* zoomInMenu_ = nullptr;
+  QAction* zoomOutMenu_ = nullptr;
+  QAction* actualSizeMenu_ = nullptr;
+  QAction* stitchAlongMenu_ = nullptr;
 
   Displayer* displayer_ = nullptr;
 };
