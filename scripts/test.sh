@@ -10,7 +10,12 @@ bash scripts/setup.sh test
 
 cups_started=
 if [ "$(id -u)" -eq 0 ]; then
-  if bash scripts/cups.sh start; then cups_started=1; fi
+  # A spooler that was already running is left running at the end.
+  if LC_ALL=C lpstat -r 2>/dev/null | grep -qx 'scheduler is running'; then
+    bash scripts/cups.sh start || true
+  elif bash scripts/cups.sh start; then
+    cups_started=1
+  fi
 else
   echo "Not root: the printing tests that need a CUPS spooler will say so and skip."
 fi
