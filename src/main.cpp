@@ -1,3 +1,3 @@
-#include "app/application.h"
+#include "cli/front_end.h"
 
-int main(int argc, char* argv[]) { return vantrel::Main(argc, argv); }
+int main(int argc, char* argv[]) { return vantrel::RunProgram(argc, argv); }

@@ -36,7 +36,12 @@ void RegisterFontTwins() {
 
 }  // namespace
 
-int Main(int argc, char* argv[]) {
+QString ProgramVersionText() {
+  return FormVersionText(VANTREL_VERSION_MAJOR, VANTREL_VERSION_MINOR, VANTREL_VERSION_PATCH);
+}
+
+int Main(int argc, char* argv[], const WindowStart& start) {
+  static_cast<void>(start);
   QApplication app(argc, argv);
   LoadResources();
   QApplication::setApplicationName(QStringLiteral("Vantrel"));
@@ -45,7 +50,7 @@ int Main(int argc, char* argv[]) {
   RegisterFontTwins();
 
   ElementState state;
-  state.VersionText = FormVersionText(VANTREL_VERSION_MAJOR, VANTREL_VERSION_MINOR, VANTREL_VERSION_PATCH).toStdString();
+  state.VersionText = ProgramVersionText().toStdString();
   QCoreApplication::processEvents();
 
   // The help file is looked for beside the program first, then in the data folder.

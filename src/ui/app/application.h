@@ -1,8 +1,19 @@
 #pragma once
 
+#include <QString>
+
 namespace vantrel {
 
+/** What the command line asks of the window. */
+struct WindowStart {
+  /** The design file to open at the start; empty for the start design. */
+  QString DesignFile;
+};
+
 /** The program's entry: shows the main window and runs until QuitProgram ends it. */
-int Main(int argc, char* argv[]);
+int Main(int argc, char* argv[], const WindowStart& start = {});
+
+/** The version as the About box and --version show it: "2.0" for 2.0.0. */
+QString ProgramVersionText();
 
 }  // namespace vantrel
