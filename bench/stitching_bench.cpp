@@ -1,0 +1,42 @@
+// The stitching template of the largest pattern: 10 x 10 cells of type 12, all 42
+// areas at 50 lines (214,200 lines). Building the model (holes merged, stitch
+// order, thread) on one core, and writing the template's PDF.
+
+#include <benchmark/benchmark.h>
+
+#include "design/design.h"
+#include "stitching/stitch_template.h"
+
+namespace vantrel::bench {
+namespace {
+
+Design LargestStitchedDesign() {
+  Design d = StartDesign();
+  d.ElementType = 12;
+  d.PatternRows = d.PatternCols = kMaxPatternSize;
+  d.Cells.assign(static_cast<std::size_t>(kMaxPatternSize * kMaxPatternSize), true);
+  const Color palette[] = {0x0000FF, 0x00A000, 0xFF0000, 0x00A0A0, 0xA000A0, 0x000000};
+  for (int a = 0; a < AreaCountOf(d); ++a)
+    d.Fills.push_back({static_cast<std::int16_t>(a), palette[a % 6], kMaxLineCount});
+  return d;
+}
+
+void BuildLargestTemplate(benchmark::State& run) {
+  const Design d = LargestStitchedDesign();
+  StitchOptions options;
+  options.WidthMm = 1000.0;
+  StitchTemplate t;
+  for (auto _ : run) {
+    t = BuildStitchTemplate(d, options);
+    benchmark::DoNotOptimize(t.Stitches.data());
+  }
+  if (t.Stitches.size() != 214200u) run.SkipWithError("the largest pattern does not have 214,200 lines");
+  run.counters["stitches"] = static_cast<double>(t.Stitches.size());
+  run.counters["holes"] = static_cast<double>(t.Holes.size());
+  run.counters["families"] = static_cast<double>(t.Families.size());
+}
+
+BENCHMARK(BuildLargestTemplate)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace vantrel::bench
