@@ -1,5 +1,6 @@
 # Installing like a Linux desktop program: the binary, the help file in
-# share/vantrel, a menu entry, icons and AppStream metadata; and a Debian package.
+# share/vantrel, a menu entry, icons, AppStream metadata, a manual page, the
+# copyright and changelog in share/doc/vantrel; and a Debian package.
 
 set(VANTREL_ICON_SIZES 16 32 48 64 128 256)
 add_executable(render_icon tools/render_icon.cpp)
@@ -16,19 +17,41 @@ add_custom_target(vantrel_icons ALL DEPENDS ${VANTREL_ICON_PNGS})
 
 install(TARGETS vantrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VANTREL_HELP_SOURCE} DESTINATION ${CMAKE_INSTALL_DATADIR}/vantrel)
-install(FILES data/vantrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES data/vantrel.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES data/org.vantrel.vantrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/org.vantrel.vantrel.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES src/ui/icons/vantrel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size ${VANTREL_ICON_SIZES})
   install(FILES ${CMAKE_BINARY_DIR}/icons/vantrel-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME vantrel.png)
 endforeach()
 
+# The manual page and the changelog go compressed, without a time stamp in the gzip header.
+set(VANTREL_GZIPPED ${CMAKE_BINARY_DIR}/doc/vantrel.1.gz ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${VANTREL_GZIPPED}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+  COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/data/vantrel.1 > ${CMAKE_BINARY_DIR}/doc/vantrel.1.gz
+  COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/doc/changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/data/vantrel.1 ${CMAKE_SOURCE_DIR}/packaging/changelog
+  VERBATIM)
+add_custom_target(vantrel_docs ALL DEPENDS ${VANTREL_GZIPPED})
+install(FILES ${CMAKE_BINARY_DIR}/doc/vantrel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vantrel)
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PACKAGE_NAME vantrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Design line-art patterns in the manner of curve stitching")
-set(CPACK_PACKAGE_CONTACT "Vantrel developers <vantrel@localhost>")
+set(CPACK_PACKAGE_CONTACT "Vantrel developers <developers@vantrel.org>")
+set(CPACK_PACKAGE_DESCRIPTION "Straight lines that join evenly spaced points on two edges envelop a curve.
+Vantrel lets you pick one of twenty elements (squares, a circle, hexagons,
+pentagons and stars), fill its numbered areas with line families in any
+colour and line count, choose the cells of a pattern grid of up to 10 by 10,
+and show the tiled pattern over the whole screen or print it.")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vantrel.org/")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded as plugins, so the library scan cannot see them: the X11 platform and the SVG icons.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")

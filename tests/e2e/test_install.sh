@@ -15,8 +15,9 @@ cmake --install "$E2E_BUILD" --prefix "$PREFIX" >"$E2E_DIR/install.log" 2>&1 ||
 echo "ok: cmake --install into $PREFIX"
 installed() { [ -f "$PREFIX/$1" ] || { echo "  missing: $1" >&2; return 1; }; }
 e2e_check "bin/vantrel is installed and executable" test -x "$PREFIX/bin/vantrel"
-for f in share/vantrel/vantrel.hlp share/applications/vantrel.desktop share/metainfo/vantrel.metainfo.xml \
-  share/icons/hicolor/scalable/apps/vantrel.svg; do
+for f in share/vantrel/vantrel.hlp share/applications/org.vantrel.vantrel.desktop \
+  share/metainfo/org.vantrel.vantrel.metainfo.xml share/icons/hicolor/scalable/apps/vantrel.svg \
+  share/man/man1/vantrel.1.gz share/doc/vantrel/copyright share/doc/vantrel/changelog.gz; do
   e2e_check "$f is installed" installed "$f"
 done
 e2e_check "the installed help file is the one in the source tree" cmp -s "$PREFIX/share/vantrel/vantrel.hlp" "$E2E_SRC/data/vantrel.hlp"
@@ -25,19 +26,35 @@ for s in 16 32 48 64 128 256; do
   e2e_check "$f is a ${s}x$s PNG" test "$(/usr/bin/identify -format '%m %wx%h' "$PREFIX/$f" 2>/dev/null)" = "PNG ${s}x$s"
 done
 if command -v desktop-file-validate >/dev/null; then
-  e2e_check "desktop-file-validate accepts the menu entry" desktop-file-validate "$PREFIX/share/applications/vantrel.desktop"
+  e2e_check "desktop-file-validate accepts the menu entry" desktop-file-validate "$PREFIX/share/applications/org.vantrel.vantrel.desktop"
 else
   echo "note: desktop-file-validate is not installed; the menu entry is not validated"
 fi
 if command -v appstreamcli >/dev/null; then
-  # The component id is the program's plain name, as the metadata file's name is;
-  # AppStream's wish for a reverse-DNS id is therefore only noted.
-  e2e_check "appstreamcli accepts the metadata" \
-    appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info \
-    "$PREFIX/share/metainfo/vantrel.metainfo.xml"
+  # Not a single note, even a pedantic one; the network is not asked (the screenshot's
+  # and the home page's addresses are therefore not fetched).
+  clean_validation() {
+    local out
+    out=$("$@" 2>&1) || { echo "$out" >&2; return 1; }
+    ! grep -Eq '^[EWIP]: ' <<<"$out" || { echo "$out" >&2; return 1; }
+  }
+  e2e_check "appstreamcli validates the metadata with no warning" \
+    clean_validation appstreamcli validate --no-net --pedantic "$PREFIX/share/metainfo/org.vantrel.vantrel.metainfo.xml"
+  e2e_check "appstreamcli validates the installed tree (metadata, menu entry, icons) with no warning" \
+    clean_validation appstreamcli validate-tree --no-net --pedantic "$PREFIX"
+  e2e_check "the component id names the menu entry and keeps the old one as provided" \
+    grep -q '<provides>[[:space:]]*<id>vantrel.desktop</id>' <(tr -d '\n' <"$PREFIX/share/metainfo/org.vantrel.vantrel.metainfo.xml")
 else
   echo "note: appstreamcli is not installed; the metadata is not validated"
 fi
+MAN=$PREFIX/share/man/man1/vantrel.1.gz
+e2e_check "man -l renders the manual page without a warning" \
+  bash -c "[ -z \"\$(MANWIDTH=80 man --warnings -l '$MAN' 2>&1 >/dev/null)\" ]"
+MANTEXT=$(MANWIDTH=200 man -l "$MAN" 2>/dev/null)
+for opt in --export --format --size --page --black --no-stretch --template --width-mm --spacing-mm --help --version; do
+  e2e_check "the manual page describes $opt" grep -q -- "^ *$opt\b" <<<"$MANTEXT"
+done
+e2e_check "the changelog is gzip, readable and names version 2.0.0" bash -c "zcat '$PREFIX/share/doc/vantrel/changelog.gz' | head -1 | grep -q '^vantrel (2\.0\.0)'"
 
 # ---- a Debian package ----------------------------------------------------------
 DEB_BUILD=$E2E_DIR/deb-build
@@ -67,12 +84,22 @@ done
 grep -Eq '(^|[ ,])libqt6svg6( |,|$)' <<<"$DEPENDS" ||
   echo "note: Depends does not name libqt6svg6, whose plugin draws the program's SVG icons"
 dpkg-deb -c "$DEB" | awk '{ print $NF }' >"$E2E_DIR/deb-files.txt"
-for f in ./usr/bin/vantrel ./usr/share/vantrel/vantrel.hlp ./usr/share/applications/vantrel.desktop \
-  ./usr/share/metainfo/vantrel.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/vantrel.svg \
-  ./usr/share/icons/hicolor/48x48/apps/vantrel.png; do
+for f in ./usr/bin/vantrel ./usr/share/vantrel/vantrel.hlp ./usr/share/applications/org.vantrel.vantrel.desktop \
+  ./usr/share/metainfo/org.vantrel.vantrel.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/vantrel.svg \
+  ./usr/share/icons/hicolor/48x48/apps/vantrel.png ./usr/share/man/man1/vantrel.1.gz \
+  ./usr/share/doc/vantrel/copyright ./usr/share/doc/vantrel/changelog.gz; do
   e2e_check "the package holds $f" grep -qx -- "$f" "$E2E_DIR/deb-files.txt"
 done
 e2e_check "the package holds no help file beside the program" bash -c "! grep -qx './usr/bin/vantrel.hlp' '$E2E_DIR/deb-files.txt'"
+e2e_check "the maintainer is a real address" grep -Eq '^ Maintainer: Vantrel developers <developers@vantrel\.org>$' "$E2E_DIR/deb-info.txt"
+if command -v lintian >/dev/null; then
+  lintian --tag-display-limit 0 "$DEB" >"$E2E_DIR/lintian.txt" 2>&1
+  lintian_rc=$?
+  sed 's/^/   lintian: /' "$E2E_DIR/lintian.txt" | grep -v 'root privileges' || true
+  e2e_check "lintian finds no error in the package" bash -c "[ $lintian_rc -eq 0 ] && ! grep -q '^E: ' '$E2E_DIR/lintian.txt'"
+else
+  echo "note: lintian is not installed; the package is not checked by it"
+fi
 
 # ---- install it, run it, remove it ---------------------------------------------
 if [ "$(id -u)" -ne 0 ]; then

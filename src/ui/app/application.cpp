@@ -46,6 +46,7 @@ int Main(int argc, char* argv[], const WindowStart& start) {
   LoadResources();
   QApplication::setApplicationName(QStringLiteral("Vantrel"));
   QApplication::setOrganizationName(QStringLiteral("Vantrel"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.vantrel.vantrel"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantrel/vantrel.svg")));
   RegisterFontTwins();
 
