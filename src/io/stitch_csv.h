@@ -1,0 +1,25 @@
+#pragma once
+// The stitch list as CSV, one row per stitch in stitching order: step, colour
+// number, from hole, to hole, the stitch's length on the front and the thread
+// used so far (tails and back hops included, no waste allowance), in mm.
+
+#include <QByteArray>
+#include <QString>
+
+#include "stitching/stitch_template.h"
+
+namespace vantrel {
+
+/** The header row's column names. */
+inline constexpr char kStitchCsvHeader[] = "step,colour,from_hole,to_hole,front_mm,running_thread_mm";
+
+/** The whole list: the header row, then one row per stitch; rows end in CR LF. */
+QByteArray StitchCsv(const StitchTemplate& stitches);
+
+/**
+ * Writes `bytes` to `path` all or nothing (QSaveFile): on failure the earlier file
+ * is untouched, no partial file is left and `error` says why.
+ */
+bool WriteTemplateFile(const QString& path, const QByteArray& bytes, QString* error);
+
+}  // namespace vantrel
