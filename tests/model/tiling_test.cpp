@@ -138,6 +138,30 @@ INSTANTIATE_TEST_SUITE_P(
                     {{1, 1, -0.97106f, -1.26826f, 1.94211f, 2.53652f}}}),
     [](const auto& info) { return info.param.name; });
 
+// Exact to the last bit: the sizes and scales are singles, the arithmetic between them double.
+constexpr double kA4At1200DpiW = 9921 * 1.2;  // twips
+constexpr double kA4At1200DpiH = 14031 * 1.2;
+INSTANTIATE_TEST_SUITE_P(
+    Precision, TilingExample,
+    ::testing::Values(
+        // The page's size is read as single twips (11905.2002 x 16837.1992) before dividing.
+        ExampleCase{"SquareOnA4At1200DpiReadsThePageAsSingles",
+                    kA4At1200DpiW, kA4At1200DpiH, 0, 3, 3, false, 1, 1.41427267f, 0, 1.242818f,
+                    {{1, 1, -1.01999998f, -2.2628181f, 6.03999996f, 8.52563572f},
+                     {3, 2, -3.01999998f, -6.26281786f, 6.03999996f, 8.52563572f}},
+                    0},
+        // ScaleX * W * 2 in double: rounding ScaleX * W to single first gives 10.6866674.
+        ExampleCase{"CircleWidthIn64Bit",
+                    kScreenW, kScreenH, 5, 3, 4, false, 1.77777779f, 1, 2.33333349f, 0,
+                    {{1, 1, -3.33333349f, -1, 10.6866665f, 8.02000046f}},
+                    0},
+        // ScaleY * H * 2 in double: rounding ScaleY * H to single first gives 10.5200005.
+        ExampleCase{"CircleHeightIn64Bit",
+                    kScreenW, kScreenH, 5, 7, 5, false, 1, 1.04999995f, 0, 0.249999762f,
+                    {{5, 7, -13, -9.25f, 14.0200005f, 10.5199995f}},
+                    0}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(CircleTile, CircleOfTheFirstCellTouchesTheTopEdge) {
   const ElementState state = PatternState(kCircleType, 4, 4);
   const TilingPlan plan = PlanTiling(state, kScreenW, kScreenH, false);

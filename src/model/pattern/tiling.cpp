@@ -135,8 +135,8 @@ UserScale SetCircleTile(const FitValues& fit, int patternCols, int patternRows, 
                         int col) {
   return {static_cast<float>(-((2.0 * col - 1.0) + fit.OffsetX)),
           static_cast<float>(-((2.0 * row - 1.0) + fit.OffsetY)),
-          static_cast<float>(fit.ScaleX * patternCols * 2.0 + kTileMargin),
-          static_cast<float>(fit.ScaleY * patternRows * 2.0 + kTileMargin)};
+          static_cast<float>(static_cast<double>(fit.ScaleX) * patternCols * 2.0 + kTileMargin),
+          static_cast<float>(static_cast<double>(fit.ScaleY) * patternRows * 2.0 + kTileMargin)};
 }
 
 void SetCircleTile(Surface& surface, const FitValues& fit, int patternCols, int patternRows,
@@ -144,7 +144,11 @@ void SetCircleTile(Surface& surface, const FitValues& fit, int patternCols, int 
   ApplyScale(surface, SetCircleTile(fit, patternCols, patternRows, row, col));
 }
 
-TilingPlan PlanTiling(const ElementState& state, double pw, double ph, bool stretch) {
+TilingPlan PlanTiling(const ElementState& state, double pwTwips, double phTwips, bool stretch) {
+  // A surface's size in twips is kept in single precision: a printer whose twips per
+  // pixel are not whole (A4 at 1200 dpi: 11905.2 x 16837.2) gives the nearest single.
+  const double pw = static_cast<float>(pwTwips);
+  const double ph = static_cast<float>(phTwips);
   const int cols = PatternSize(state.PatternCols);
   const int rows = PatternSize(state.PatternRows);
   switch (FamilyOf(state.ElementType)) {

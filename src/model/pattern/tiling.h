@@ -30,7 +30,7 @@ struct TilingPlan {
   std::vector<CellPlacement> Cells;
 };
 
-/** The fit and every cell's user system for a surface of pw x ph twips. */
+/** The fit and every cell's user system for a surface of pw x ph twips (read as singles). */
 TilingPlan PlanTiling(const ElementState& state, double pw, double ph, bool stretch);
 
 /** Applies a cell's user system to the surface. */
