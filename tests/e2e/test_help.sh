@@ -33,6 +33,32 @@ help_menu h
 e2e_check "Help > Help on Help shows the topic on using help" \
   e2e_retry 10 bash -c "xdotool getwindowname $HELP | grep -qx 'Vantrel Help - Using Help'"
 
+# One menu bar for keys and mouse: Left and Right move through every menu in order,
+# wrapping, and open each with its first item active; hovering switches menus too.
+bar_keys() {
+  xdotool windowactivate --sync "$E2E_WID" 2>/dev/null || true
+  e2e_keys "$@"
+}
+help_title_is() { e2e_retry 10 bash -c "xdotool getwindowname $HELP | grep -qx 'Vantrel Help - $1'"; }
+bar_keys alt+l Right Return
+e2e_check "Right from Lines opens Help (Return takes Contents)" help_title_is 'Vantrel Help: Contents'
+help_menu h
+bar_keys alt+f Left Return
+e2e_check "Left from File wraps round to Help" help_title_is 'Vantrel Help: Contents'
+help_menu h
+bar_keys alt+l
+sleep 0.3
+xdotool mousemove --window "$E2E_WID" "$((W - 25))" "$((menu_h / 2))"
+sleep 0.5
+e2e_keys Down Return
+e2e_check "hovering over Help while Lines is open opens Help" help_title_is 'Vantrel Help: Contents'
+help_menu h
+bar_keys alt+h Left Left Down Return
+e2e_check "Left from Help opens Lines, and Left again Element (its second item taken)" \
+  e2e_wait_title '^Vantrel: Square, Corners' 10
+bar_keys alt+e Return
+e2e_wait_title '^Vantrel: Square, Sides' 10 || e2e_fail "Element > Square, Sides did not come back"
+
 help_menu s
 SEARCH=$(e2e_wait_window '^Search$' 20) || e2e_fail "Help > Search opened no search dialog"
 echo "ok: Help > Search opens the search dialog"

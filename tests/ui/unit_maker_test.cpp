@@ -123,13 +123,22 @@ TEST_F(UnitMakerTest, StartsWithTheTitleDefaultsAndFixedSize) {
 }
 
 TEST_F(UnitMakerTest, MenusStandInOrderWithTheirItems) {
-  const QList<QAction*> bar = window->menuBar()->actions();
+  // One menu bar: Help follows a separator, which puts it at the right end.
+  QMenuBar* menuBar = window->menuBar();
+  const QList<QAction*> bar = menuBar->actions();
   QStringList barTexts;
-  for (QAction* a : bar) barTexts << a->text();
+  for (QAction* a : bar) barTexts << (a->isSeparator() ? QStringLiteral("-") : a->text());
   EXPECT_EQ(barTexts, (QStringList{QStringLiteral("&File"), QStringLiteral("E&dit"), QStringLiteral("&View"),
-                                   QStringLiteral("&Element"), QStringLiteral("&Lines")}));
-  EXPECT_EQ(window->menuBar()->cornerWidget(Qt::TopRightCorner)->actions().value(0)->text(),
-            QStringLiteral("&Help"));
+                                   QStringLiteral("&Element"), QStringLiteral("&Lines"), QStringLiteral("-"),
+                                   QStringLiteral("&Help")}));
+  EXPECT_EQ(menuBar->cornerWidget(Qt::TopRightCorner), nullptr);
+  ASSERT_EQ(bar.size(), 7);
+  const QRect linesItem = menuBar->actionGeometry(bar[4]);
+  const QRect helpItem = menuBar->actionGeometry(bar[6]);
+  EXPECT_EQ(helpItem.top(), linesItem.top()) << "Help sits on the same row";
+  EXPECT_GT(helpItem.left() - linesItem.right(), window->width() / 3) << "Help stands apart, at the right end";
+  EXPECT_GE(helpItem.right(), menuBar->width() - 8);
+  EXPECT_LT(helpItem.right(), menuBar->width());
   QStringList file;
   for (QAction* a : window->ShowMenu()->actions()) file << (a->isSeparator() ? QStringLiteral("-") : a->text());
   // The document and output items come first; the classic items keep their order and keys.

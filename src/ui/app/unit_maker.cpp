@@ -14,6 +14,7 @@
 #include <QWhatsThis>
 #include <cmath>
 
+#include "app/menu_bar_style.h"
 #include "app/settings.h"
 #include "app/twips.h"
 #include "editor/design_area.h"
@@ -311,10 +312,10 @@ void UnitMaker::CreateMenus() {
     patternDataMenu_[static_cast<std::size_t>(n)] = a;
   }
 
-  // Help stands at the right end of the menu bar.
-  auto* helpBar = new QMenuBar(bar);
-  helpBar->setObjectName(QStringLiteral("HelpBar"));
-  helpTopMenu_ = helpBar->addMenu(QStringLiteral("&Help"));
+  // Help stands at the right end of the one menu bar, after a separator that takes no room.
+  bar->setStyle(new MenuBarStyle(bar));
+  bar->addSeparator();
+  helpTopMenu_ = bar->addMenu(QStringLiteral("&Help"));
   helpTopMenu_->setObjectName(QStringLiteral("HelpTopMenu"));
   const QString helpCaptions[] = {QStringLiteral("&Contents"), QStringLiteral("&What Is?"),
                                   QStringLiteral("&Search"), QStringLiteral("&Help on Help")};
@@ -326,7 +327,6 @@ void UnitMaker::CreateMenus() {
   helpTopMenu_->addSeparator();
   aboutMenu_ = helpTopMenu_->addAction(QStringLiteral("&About"));
   aboutMenu_->setObjectName(QStringLiteral("AboutMenu"));
-  bar->setCornerWidget(helpBar, Qt::TopRightCorner);
 }
 
 void UnitMaker::WireControls() {
