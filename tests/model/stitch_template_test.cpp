@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "pattern_test_support.h"
 #include "recording_surface.h"
 #include "stitching/hole_index.h"
+#include "stitching/sheet_layout.h"
 #include "stitching/stitch_template.h"
 
 namespace vantrel {
@@ -204,6 +206,43 @@ TEST(StitchTemplateTest, EmptyDesignHasNothingToStitch) {
   EXPECT_EQ(t.Total.TotalMm, 0.0);
   EXPECT_EQ(FormatThread(840.0), "840 mm (33.1 in)");
   EXPECT_EQ(FormatThread(12400.0), "12.40 m (13.56 yd)");
+}
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+TEST(SheetLayoutTest, PagesOverlapAndHoldEveryHole) {
+  Design d = StartDesign();  // 4 x 4 squares
+  d.Fills = {{0, 0x0000FF, 12}, {2, 0x00FF00, 12}, {9, 0xFF0000, 12}};
+  StitchOptions options;
+  options.WidthMm = 400.0;
+  const StitchTemplate t = BuildStitchTemplate(d, options);
+  // A4 upright with 10 mm margins: a window of 190 x 255 mm.
+  const SheetLayout s = LayOutSheets(t.WidthMm, t.HeightMm, 210.0, 297.0, 10.0);
+  EXPECT_DOUBLE_EQ(s.WindowWidthMm, 190.0);
+  EXPECT_DOUBLE_EQ(s.WindowHeightMm, 297.0 - 20.0 - kSheetHeaderMm - kSheetFooterMm);
+  // 416 mm of card: 190, then 175 a page.
+  EXPECT_EQ(s.Cols, 3);
+  ASSERT_EQ(s.Tiles.size(), static_cast<std::size_t>(s.Rows * s.Cols));
+  EXPECT_DOUBLE_EQ(s.Tiles[1].Left - s.Tiles[0].Left, s.WindowWidthMm - kSheetOverlapMm);
+  EXPECT_EQ(s.Tiles.back().Row, s.Rows);
+  EXPECT_EQ(s.Tiles.back().Col, s.Cols);
+  for (std::size_t k = 0; k < t.Holes.size(); ++k) {
+    const MmPoint& h = t.Holes[k];
+    const bool shown = std::any_of(s.Tiles.begin(), s.Tiles.end(), [&](const SheetTile& tile) {
+      return h.X >= tile.Left && h.X <= tile.Left + s.WindowWidthMm && h.Y >= tile.Top &&
+             h.Y <= tile.Top + s.WindowHeightMm;
+    });
+    EXPECT_TRUE(shown) << "hole " << k + 1;
+  }
+  // A small piece is one page, centred.
+  const SheetLayout one = LayOutSheets(100.0, 50.0, 210.0, 297.0, 10.0);
+  ASSERT_EQ(one.Tiles.size(), 1u);
+  EXPECT_DOUBLE_EQ(one.Tiles[0].Left, -45.0);
+  EXPECT_TRUE(LayOutSheets(100.0, 50.0, 30.0, 30.0, 10.0).Tiles.empty());
 }
 
 }  // namespace

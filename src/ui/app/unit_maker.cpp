@@ -17,6 +17,7 @@
 #include "app/menu_bar_style.h"
 #include "app/settings.h"
 #include "app/twips.h"
+#include "design/design.h"
 #include "editor/design_area.h"
 #include "editor/element_types.h"
 #include "editor/number_label.h"
@@ -25,6 +26,7 @@
 #include "editor/spin_rules.h"
 #include "pattern/displayer.h"
 #include "pattern/pattern_grid.h"
+#include "stitching/template_dialog.h"
 
 namespace vantrel {
 
@@ -336,6 +338,13 @@ void UnitMaker::WireControls() {
   connect(displayButton_, &QPushButton::clicked, this, &UnitMaker::ShowDisplay);
   connect(displayMenu_, &QAction::triggered, this, &UnitMaker::ShowDisplay);
   connect(printMenu_, &QAction::triggered, this, &UnitMaker::PrintCurrent);
+  templateMenu_->setEnabled(true);
+  connect(templateMenu_, &QAction::triggered, this, [this] {
+    auto* dialog = new TemplateDialog(CaptureDesign(state_, LabelLineCount(), stretchToFit_->isChecked()),
+                                      QString(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+  });
   connect(printColor_, &QAction::triggered, this, [this] {
     state_.ColorPrint = printColor_->isChecked() ? kTrue : kFalse;
   });

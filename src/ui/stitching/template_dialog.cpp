@@ -1,0 +1,264 @@
+#include "stitching/template_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "io/stitch_csv.h"
+#include "stitching/template_print.h"
+
+namespace vantrel {
+
+TemplateDialog::TemplateDialog(const Design& design, const QString& baseName, QWidget* parent)
+    : QDialog(parent), design_(design), baseName_(baseName.isEmpty() ? QStringLiteral("pattern") : baseName) {
+  setObjectName(QStringLiteral("TemplateDialog"));
+  setWindowTitle(tr("Stitching Template"));
+  auto* layout = new QVBoxLayout(this);
+
+  auto* size = new QGroupBox(tr("Finished piece"), this);
+  auto* sizeForm = new QFormLayout(size);
+  byWidth_ = new QRadioButton(tr("&Width:"), size);
+  byWidth_->setChecked(true);
+  width_ = new QDoubleSpinBox(size);
+  width_->setObjectName(QStringLiteral("TemplateWidth"));
+  width_->setDecimals(1);
+  width_->setRange(10.0, 5000.0);
+  width_->setValue(400.0);
+  widthUnit_ = new QComboBox(size);
+  widthUnit_->setObjectName(QStringLiteral("TemplateWidthUnit"));
+  widthUnit_->addItems({tr("mm"), tr("inches")});
+  auto* widthRow = new QHBoxLayout;
+  widthRow->addWidget(width_, 1);
+  widthRow->addWidget(widthUnit_);
+  sizeForm->addRow(byWidth_, widthRow);
+  bySpacing_ = new QRadioButton(tr("Hole &spacing:"), size);
+  spacing_ = new QDoubleSpinBox(size);
+  spacing_->setObjectName(QStringLiteral("TemplateSpacing"));
+  spacing_->setDecimals(1);
+  spacing_->setRange(0.5, 100.0);
+  spacing_->setValue(4.0);
+  spacing_->setSuffix(tr(" mm"));
+  spacing_->setToolTip(tr("The smallest distance between two holes"));
+  sizeForm->addRow(bySpacing_, spacing_);
+  layout->addWidget(size);
+
+  auto* paperBox = new QGroupBox(tr("Paper"), this);
+  auto* paperForm = new QFormLayout(paperBox);
+  paper_ = new QComboBox(paperBox);
+  paper_->setObjectName(QStringLiteral("TemplatePaper"));
+  paper_->addItems({tr("A4"), tr("A3"), tr("Letter"), tr("Legal"), tr("Custom")});
+  paperForm->addRow(tr("&Paper:"), paper_);
+  customWidth_ = new QDoubleSpinBox(paperBox);
+  customHeight_ = new QDoubleSpinBox(paperBox);
+  for (QDoubleSpinBox* box : {customWidth_, customHeight_}) {
+    box->setRange(50.0, 2000.0);
+    box->setDecimals(1);
+    box->setSuffix(tr(" mm"));
+    box->setEnabled(false);
+  }
+  customWidth_->setValue(210.0);
+  customHeight_->setValue(297.0);
+  auto* customRow = new QHBoxLayout;
+  customRow->addWidget(customWidth_);
+  customRow->addWidget(new QLabel(tr("x"), paperBox));
+  customRow->addWidget(customHeight_);
+  paperForm->addRow(tr("Custom size:"), customRow);
+  orientation_ = new QComboBox(paperBox);
+  orientation_->setObjectName(QStringLiteral("TemplateOrientation"));
+  orientation_->addItems({tr("Portrait"), tr("Landscape")});
+  paperForm->addRow(tr("&Orientation:"), orientation_);
+  margin_ = new QDoubleSpinBox(paperBox);
+  margin_->setObjectName(QStringLiteral("TemplateMargin"));
+  margin_->setRange(0.0, 50.0);
+  margin_->setDecimals(1);
+  margin_->setValue(10.0);
+  margin_->setSuffix(tr(" mm"));
+  paperForm->addRow(tr("&Margins:"), margin_);
+  layout->addWidget(paperBox);
+
+  auto* include = new QGroupBox(tr("Include"), this);
+  auto* includeLayout = new QVBoxLayout(include);
+  sheets_ = new QCheckBox(tr("&Hole sheets at true size"), include);
+  preview_ = new QCheckBox(tr("&Lines in their colours on the hole sheets"), include);
+  instructions_ = new QCheckBox(tr("Stitching &instructions"), include);
+  summary_ = new QCheckBox(tr("Su&mmary of holes, stitches and thread"), include);
+  for (QCheckBox* box : {sheets_, preview_, instructions_, summary_}) {
+    box->setChecked(box != preview_);
+    includeLayout->addWidget(box);
+  }
+  layout->addWidget(include);
+
+  facts_ = new QLabel(this);
+  facts_->setObjectName(QStringLiteral("TemplateFacts"));
+  facts_->setTextFormat(Qt::PlainText);
+  facts_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(facts_);
+  warning_ = new QLabel(tr("Holes closer than 3 mm may tear the card: choose a larger piece."), this);
+  warning_->setObjectName(QStringLiteral("TemplateSpacingWarning"));
+  warning_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));
+  warning_->setWordWrap(true);
+  warning_->hide();
+  layout->addWidget(warning_);
+
+  auto* buttons = new QDialogButtonBox(this);
+  savePdf_ = buttons->addButton(tr("Save P&DF..."), QDialogButtonBox::ActionRole);
+  saveSvg_ = buttons->addButton(tr("Save S&VG..."), QDialogButtonBox::ActionRole);
+  saveCsv_ = buttons->addButton(tr("Save &CSV..."), QDialogButtonBox::ActionRole);
+  print_ = buttons->addButton(tr("P&rint"), QDialogButtonBox::ActionRole);
+  buttons->addButton(QDialogButtonBox::Close);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(savePdf_, &QPushButton::clicked, this, [this] { AskAndSave(QStringLiteral("pdf"), tr("PDF files (*.pdf)")); });
+  connect(saveSvg_, &QPushButton::clicked, this, [this] { AskAndSave(QStringLiteral("svg"), tr("SVG files (*.svg)")); });
+  connect(saveCsv_, &QPushButton::clicked, this, [this] { AskAndSave(QStringLiteral("csv"), tr("CSV files (*.csv)")); });
+  connect(print_, &QPushButton::clicked, this, [this] { PrintTemplate(Template(), Settings(), this, hooks_.Print); });
+
+  // Typing in a box rebuilds once the typing pauses.
+  refresh_ = new QTimer(this);
+  refresh_->setSingleShot(true);
+  refresh_->setInterval(150);
+  connect(refresh_, &QTimer::timeout, this, [this] { UpdateFacts(); });
+  auto changed = [this] { Changed(true); };
+  connect(byWidth_, &QRadioButton::toggled, this, changed);
+  connect(width_, &QDoubleSpinBox::valueChanged, this, changed);
+  connect(spacing_, &QDoubleSpinBox::valueChanged, this, changed);
+  connect(widthUnit_, &QComboBox::currentIndexChanged, this, [this](int unit) {
+    // The piece keeps its size; only the number's unit changes.
+    const QSignalBlocker block(width_);
+    const double mm = unit == 1 ? width_->value() : width_->value() * kMmPerInch;
+    width_->setRange(unit == 1 ? 0.5 : 10.0, unit == 1 ? 200.0 : 5000.0);
+    width_->setDecimals(unit == 1 ? 2 : 1);
+    width_->setValue(unit == 1 ? mm / kMmPerInch : mm);
+    Changed(true);
+  });
+  connect(paper_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    const bool custom = index == static_cast<int>(TemplatePaper::Custom);
+    customWidth_->setEnabled(custom);
+    customHeight_->setEnabled(custom);
+    Changed(false);
+  });
+  for (QDoubleSpinBox* box : {customWidth_, customHeight_, margin_})
+    connect(box, &QDoubleSpinBox::valueChanged, this, [this] { Changed(false); });
+  connect(orientation_, &QComboBox::currentIndexChanged, this, [this] { Changed(false); });
+  for (QCheckBox* box : {sheets_, preview_, instructions_, summary_})
+    connect(box, &QCheckBox::toggled, this, [this] { Changed(false); });
+  UpdateFacts();
+}
+
+TemplateSettings TemplateDialog::Settings() const {
+  TemplateSettings s;
+  if (bySpacing_->isChecked()) {
+    s.Stitching.SpacingMm = spacing_->value();
+  } else {
+    s.Stitching.WidthMm = widthUnit_->currentIndex() == 1 ? width_->value() * kMmPerInch : width_->value();
+  }
+  s.Paper = static_cast<TemplatePaper>(paper_->currentIndex());
+  s.CustomSizeMm = QSizeF(customWidth_->value(), customHeight_->value());
+  s.Orientation = orientation_->currentIndex() == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
+  s.MarginMm = margin_->value();
+  s.HoleSheets = sheets_->isChecked();
+  s.ColourPreview = preview_->isChecked();
+  s.Instructions = instructions_->isChecked();
+  s.Summary = summary_->isChecked();
+  return s;
+}
+
+const StitchTemplate& TemplateDialog::Template() {
+  const StitchOptions wanted = Settings().Stitching;
+  if (!haveTemplate_ || wanted.WidthMm != built_.WidthMm || wanted.SpacingMm != built_.SpacingMm) {
+    template_ = BuildStitchTemplate(design_, wanted);
+    built_ = wanted;
+    haveTemplate_ = true;
+  }
+  return template_;
+}
+
+void TemplateDialog::Changed(bool) { refresh_->start(); }
+
+void TemplateDialog::UpdateFacts() {
+  const StitchTemplate& t = Template();
+  const TemplateSettings s = Settings();
+  QStringList lines;
+  if (t.Stitches.empty()) {
+    lines << tr("The design has no filled areas: there is nothing to stitch.");
+  } else {
+    lines << tr("Piece: %1 x %2").arg(LengthText(t.WidthMm), LengthText(t.HeightMm));
+    lines << tr("Holes: %1    Smallest hole spacing: %2 mm")
+                 .arg(CountText(static_cast<long long>(t.Holes.size())))
+                 .arg(t.SmallestSpacingMm, 0, 'f', 1);
+    lines << tr("Stitches: %1 in %2 threads").arg(CountText(t.Total.Stitches), CountText(t.Total.Families));
+    for (std::size_t c = 0; c < t.Colors.size(); ++c)
+      lines << tr("Colour %1 %2: %3")
+                   .arg(c + 1)
+                   .arg(ColourName(t.Colors[c]), QString::fromStdString(FormatThread(t.Thread[c].TotalMm)));
+    lines << tr("Thread in all: %1").arg(QString::fromStdString(FormatThread(t.Total.TotalMm)));
+  }
+  const SheetLayout sheets = SheetsFor(t, s);
+  const int pages = TemplatePageCount(t, s);
+  if (sheets.Tiles.empty())
+    lines << tr("The margins leave no room on the paper.");
+  else
+    lines << tr("Pages: %1 (hole sheets: %2 x %3)").arg(pages).arg(sheets.Rows).arg(sheets.Cols);
+  facts_->setText(lines.join(QLatin1Char('\n')));
+  warning_->setVisible(!t.Holes.empty() && t.SmallestSpacingMm < kSmallestSafeSpacingMm);
+  const bool any = !t.Stitches.empty();
+  const bool pagesOk = any && pages > 0 && !sheets.Tiles.empty();
+  savePdf_->setEnabled(pagesOk);
+  print_->setEnabled(pagesOk);
+  saveSvg_->setEnabled(any);
+  saveCsv_->setEnabled(any);
+}
+
+void TemplateDialog::Fail(const QString& message) {
+  if (hooks_.ShowError)
+    hooks_.ShowError(this, message);
+  else
+    QMessageBox::warning(this, tr("Stitching Template"), message);
+}
+
+void TemplateDialog::AskAndSave(const QString& suffix, const QString& filter) {
+  const QString suggested = baseName_ + QStringLiteral("-template.") + suffix;
+  const QString caption = tr("Save Stitching Template");
+  const QString path = hooks_.AskSaveName ? hooks_.AskSaveName(this, caption, suggested, filter)
+                                          : QFileDialog::getSaveFileName(this, caption, suggested, filter);
+  if (path.isEmpty()) return;
+  SaveTo(QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + suffix : path);
+}
+
+bool TemplateDialog::SaveTo(const QString& path) {
+  refresh_->stop();
+  UpdateFacts();
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  QString error;
+  QByteArray bytes;
+  if (suffix == QLatin1String("svg")) {
+    bytes = TemplateSvg(Template());
+  } else if (suffix == QLatin1String("csv")) {
+    bytes = StitchCsv(Template());
+  } else {
+    bytes = TemplatePdf(Template(), Settings(), &error);
+    if (bytes.isEmpty()) {
+      Fail(tr("The template could not be made: %1").arg(error));
+      return false;
+    }
+  }
+  if (!WriteTemplateFile(path, bytes, &error)) {
+    Fail(error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,551 @@
+#include "stitching/template_document.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QXmlStreamWriter>
+#include <algorithm>
+#include <cmath>
+
+#include "painter_surface.h"
+
+namespace vantrel {
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("vantrel::TemplateDocument", text); }
+
+constexpr int kPdfResolution = 1200;
+// Line heights of the instruction pages, in mm.
+constexpr double kTitleHeightMm = 10.0;
+constexpr double kHeadingHeightMm = 7.0;
+constexpr double kLineHeightMm = 4.2;
+constexpr double kCountColumnMm = 14.0;
+constexpr double kMonoCharWidthMm = 1.7;  // 8 pt monospace, with room to spare
+// The hole marks, in mm.
+constexpr double kHoleRingMm = 0.9;
+constexpr double kHoleDotMm = 0.25;
+constexpr double kStartRingMm = 1.8;
+constexpr double kScaleBarMm = 50.0;
+constexpr double kScaleBarHeightMm = 1.5;
+
+QSizeF PaperOf(TemplatePaper paper, const QSizeF& custom) {
+  switch (paper) {
+    case TemplatePaper::A4: return {210.0, 297.0};
+    case TemplatePaper::A3: return {297.0, 420.0};
+    case TemplatePaper::Letter: return {215.9, 279.4};
+    case TemplatePaper::Legal: return {215.9, 355.6};
+    case TemplatePaper::Custom: break;
+  }
+  return {std::clamp(custom.width(), 50.0, 2000.0), std::clamp(custom.height(), 50.0, 2000.0)};
+}
+
+int StitchesPerLine(const StitchTemplate& t, const TemplateSettings& settings) {
+  const int digits = static_cast<int>(QString::number(std::max<std::size_t>(t.Holes.size(), 1)).size());
+  const double window = PaperSizeMm(settings).width() - 2.0 * settings.MarginMm - kCountColumnMm;
+  const int n = static_cast<int>(window / ((2 * digits + 5) * kMonoCharWidthMm));
+  return std::clamp(n, 1, 10);
+}
+
+double HeightOf(InstructionLine::Kind kind) {
+  switch (kind) {
+    case InstructionLine::Kind::Title: return kTitleHeightMm;
+    case InstructionLine::Kind::Heading: return kHeadingHeightMm;
+    default: return kLineHeightMm;
+  }
+}
+
+/** Instruction lines cut into pages of the window's height. */
+std::vector<std::vector<InstructionLine>> Paginate(std::vector<InstructionLine> lines,
+                                                   const TemplateSettings& settings) {
+  const double window = PaperSizeMm(settings).height() - 2.0 * settings.MarginMm - kSheetHeaderMm -
+                        kSheetFooterMm;
+  std::vector<std::vector<InstructionLine>> pages;
+  double used = 0.0;
+  for (InstructionLine& line : lines) {
+    const double h = HeightOf(line.LineKind);
+    // A heading never ends a page.
+    const bool heading = line.LineKind != InstructionLine::Kind::Stitches &&
+                         line.LineKind != InstructionLine::Kind::Text;
+    if (pages.empty() || used + h + (heading ? kLineHeightMm : 0.0) > window) {
+      pages.emplace_back();
+      used = 0.0;
+    }
+    pages.back().push_back(std::move(line));
+    used += h;
+  }
+  return pages;
+}
+
+/** Millimetres on the paper to device units. */
+struct PageScale {
+  double PerMm;
+  QPointF At(double x, double y) const { return {x * PerMm, y * PerMm}; }
+  double Of(double mm) const { return mm * PerMm; }
+  QRectF Rect(double x, double y, double w, double h) const { return {x * PerMm, y * PerMm, w * PerMm, h * PerMm}; }
+};
+
+QFont SheetFont(double points, bool bold = false, bool mono = false) {
+  QFont f(mono ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("Liberation Sans"));
+  if (mono) f.setStyleHint(QFont::Monospace);
+  f.setPointSizeF(points);
+  f.setBold(bold);
+  return f;
+}
+
+QPen PenMm(const PageScale& s, const QColor& c, double widthMm, Qt::PenStyle style = Qt::SolidLine) {
+  QPen pen(c, s.Of(widthMm), style, Qt::RoundCap, Qt::RoundJoin);
+  return pen;
+}
+
+void DrawHeaderAndFooter(QPainter& p, const PageScale& s, const SheetLayout& layout,
+                         const QString& label, int page, int pages) {
+  const double left = layout.MarginMm;
+  const double right = layout.PaperWidthMm - layout.MarginMm;
+  p.setPen(Qt::black);
+  p.setFont(SheetFont(9.0, true));
+  p.drawText(s.Rect(left, layout.MarginMm, right - left, kSheetHeaderMm - 2.0),
+             Qt::AlignLeft | Qt::AlignVCenter, label);
+  p.setFont(SheetFont(8.0));
+  p.drawText(s.Rect(left, layout.MarginMm, right - left, kSheetHeaderMm - 2.0),
+             Qt::AlignRight | Qt::AlignVCenter,
+             Tr("Vantrel stitching template, page %1 of %2").arg(page).arg(pages));
+  // The scale bar: 50 mm with a tick every 10 mm, to check that the printer kept 100 %.
+  const double barTop = layout.PaperHeightMm - layout.MarginMm - kSheetFooterMm + 4.0;
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::black);
+  p.drawRect(s.Rect(left, barTop, kScaleBarMm, kScaleBarHeightMm));
+  p.setPen(PenMm(s, Qt::black, 0.2));
+  for (int k = 0; k <= 5; ++k)
+    p.drawLine(s.At(left + 10.0 * k, barTop + kScaleBarHeightMm), s.At(left + 10.0 * k, barTop + 3.5));
+  p.setFont(SheetFont(7.5));
+  p.drawText(s.Rect(left + kScaleBarMm + 4.0, barTop - 2.0, right - left - kScaleBarMm - 4.0, 6.0),
+             Qt::AlignLeft | Qt::AlignVCenter,
+             Tr("50 mm (1.97 in): measure this bar; it must be 50 mm long, printed at 100 %"));
+}
+
+void DrawCross(QPainter& p, const PageScale& s, QPointF c) {
+  const double arm = 4.0;
+  p.drawLine(s.At(c.x() - arm, c.y()), s.At(c.x() + arm, c.y()));
+  p.drawLine(s.At(c.x(), c.y() - arm), s.At(c.x(), c.y() + arm));
+  p.drawEllipse(s.At(c.x(), c.y()), s.Of(1.5), s.Of(1.5));
+}
+
+void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
+                   const TemplateSettings& settings, const SheetLayout& layout, const SheetTile& tile) {
+  const double wx = layout.WindowLeftOnPaper();
+  const double wy = layout.WindowTopOnPaper();
+  const double ww = layout.WindowWidthMm;
+  const double wh = layout.WindowHeightMm;
+  // Piece coordinates to paper coordinates on this page.
+  auto onPaper = [&](const MmPoint& q) { return QPointF(wx + q.X - tile.Left, wy + q.Y - tile.Top); };
+  auto inWindow = [&](const MmPoint& q, double slack) {
+    return q.X >= tile.Left - slack && q.X <= tile.Left + ww + slack && q.Y >= tile.Top - slack &&
+           q.Y <= tile.Top + wh + slack;
+  };
+  p.save();
+  p.setClipRect(s.Rect(wx, wy, ww, wh));
+  auto segmentShown = [&](const MmPoint& a, const MmPoint& b) {
+    return std::max(a.X, b.X) >= tile.Left && std::min(a.X, b.X) <= tile.Left + ww &&
+           std::max(a.Y, b.Y) >= tile.Top && std::min(a.Y, b.Y) <= tile.Top + wh;
+  };
+  auto hole = [&](int k) -> const MmPoint& { return t.Holes[static_cast<std::size_t>(k)]; };
+
+  // Faint guide lines along the edges the holes lie on.
+  p.setPen(PenMm(s, QColor(190, 190, 190), 0.15));
+  for (const auto& [a, b] : t.Guides)
+    if (segmentShown(hole(a), hole(b))) p.drawLine(s.Of(1.0) * onPaper(hole(a)), s.Of(1.0) * onPaper(hole(b)));
+
+  if (settings.ColourPreview) {
+    for (const StitchFamily& f : t.Families) {
+      QPainterPath path;
+      for (int i = 0; i < f.StitchCount; ++i) {
+        const Stitch& st = t.Stitches[static_cast<std::size_t>(f.FirstStitch + i)];
+        if (!segmentShown(hole(st.From), hole(st.To))) continue;
+        path.moveTo(s.Of(1.0) * onPaper(hole(st.From)));
+        path.lineTo(s.Of(1.0) * onPaper(hole(st.To)));
+      }
+      if (path.isEmpty()) continue;
+      p.setPen(PenMm(s, ToQColor(f.LineColor), 0.12));
+      p.setBrush(Qt::NoBrush);
+      p.drawPath(path);
+    }
+  }
+
+  // Alignment marks where the neighbouring pages overlap this one: the same piece
+  // position on both pages, so the marks lie on top of each other when aligned.
+  std::vector<double> markX, markY;
+  for (int c = 2; c <= layout.Cols; ++c)
+    markX.push_back(layout.Tiles[static_cast<std::size_t>(c - 1)].Left + layout.OverlapMm / 2.0);
+  for (int r = 2; r <= layout.Rows; ++r)
+    markY.push_back(layout.Tiles[static_cast<std::size_t>((r - 1) * layout.Cols)].Top + layout.OverlapMm / 2.0);
+  if (layout.Cols > 1 || layout.Rows > 1) {
+    if (markX.empty()) markX = {tile.Left + 6.0, tile.Left + ww - 6.0};
+    if (markY.empty()) markY = {tile.Top + 6.0, tile.Top + wh - 6.0};
+    p.setPen(PenMm(s, Qt::black, 0.2));
+    p.setBrush(Qt::NoBrush);
+    for (const double x : markX)
+      for (const double y : markY)
+        if (inWindow({x, y}, 0.0)) DrawCross(p, s, onPaper({x, y}));
+    // Where the neighbouring page's window begins: overlap it up to this line.
+    p.setPen(PenMm(s, QColor(120, 120, 120), 0.15, Qt::DashLine));
+    if (tile.Col > 1) p.drawLine(s.At(wx + layout.OverlapMm, wy), s.At(wx + layout.OverlapMm, wy + wh));
+    if (tile.Col < layout.Cols)
+      p.drawLine(s.At(wx + ww - layout.OverlapMm, wy), s.At(wx + ww - layout.OverlapMm, wy + wh));
+    if (tile.Row > 1) p.drawLine(s.At(wx, wy + layout.OverlapMm), s.At(wx + ww, wy + layout.OverlapMm));
+    if (tile.Row < layout.Rows)
+      p.drawLine(s.At(wx, wy + wh - layout.OverlapMm), s.At(wx + ww, wy + wh - layout.OverlapMm));
+  }
+
+  // The holes: a ring with a dot to prick through, and the number beside it.
+  const QFont number = SheetFont(4.5);
+  const QFont tenth = SheetFont(5.5, true);
+  const QPen ring = PenMm(s, Qt::black, 0.12);
+  const QPen strongRing = PenMm(s, Qt::black, 0.3);
+  for (std::size_t k = 0; k < t.Holes.size(); ++k) {
+    if (!inWindow(t.Holes[k], 3.0)) continue;
+    const QPointF c = s.Of(1.0) * onPaper(t.Holes[k]);
+    const int n = static_cast<int>(k) + 1;
+    const bool emphasised = n % 10 == 0;
+    p.setBrush(Qt::NoBrush);
+    p.setPen(emphasised ? strongRing : ring);
+    p.drawEllipse(c, s.Of(kHoleRingMm), s.Of(kHoleRingMm));
+    if (n == 1) {
+      p.setPen(strongRing);
+      p.drawEllipse(c, s.Of(kStartRingMm), s.Of(kStartRingMm));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawEllipse(c, s.Of(kHoleDotMm), s.Of(kHoleDotMm));
+    p.setPen(Qt::black);
+    p.setFont(emphasised || n == 1 ? tenth : number);
+    p.drawText(c + QPointF(s.Of(n == 1 ? 2.0 : 1.1), -s.Of(1.0)),
+               n == 1 ? Tr("1 start") : QString::number(n));
+  }
+  p.restore();
+}
+
+void DrawInstructionPage(QPainter& p, const PageScale& s, const StitchTemplate& t,
+                         const SheetLayout& layout, const std::vector<InstructionLine>& lines) {
+  double y = layout.WindowTopOnPaper();
+  const double x = layout.WindowLeftOnPaper();
+  const double w = layout.WindowWidthMm;
+  const QFont mono = SheetFont(8.0, false, true);
+  for (const InstructionLine& line : lines) {
+    const double h = HeightOf(line.LineKind);
+    const QRectF box = s.Rect(x, y, w, h);
+    p.setPen(Qt::black);
+    switch (line.LineKind) {
+      case InstructionLine::Kind::Title:
+        p.setFont(SheetFont(14.0, true));
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, line.Text);
+        break;
+      case InstructionLine::Kind::Heading: {
+        // A heading names a colour: its swatch stands in front.
+        const int colour = line.ColourIndex;
+        double indent = 0.0;
+        if (colour >= 0 && colour < static_cast<int>(t.Colors.size())) {
+          p.setPen(PenMm(s, Qt::black, 0.15));
+          p.setBrush(ToQColor(t.Colors[static_cast<std::size_t>(colour)]));
+          p.drawRect(s.Rect(x, y + 1.5, 6.0, 4.0));
+          indent = 8.0;
+        }
+        p.setPen(Qt::black);
+        p.setFont(SheetFont(10.5, true));
+        p.drawText(s.Rect(x + indent, y, w - indent, h), Qt::AlignLeft | Qt::AlignVCenter, line.Text);
+        break;
+      }
+      case InstructionLine::Kind::Thread: {
+        QFont f = SheetFont(8.0);
+        f.setItalic(true);
+        p.setFont(f);
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, line.Text);
+        break;
+      }
+      case InstructionLine::Kind::Stitches: {
+        p.setFont(mono);
+        const QString count = line.Text.section(QLatin1Char('\t'), 0, 0);
+        const QString list = line.Text.section(QLatin1Char('\t'), 1);
+        p.setPen(QColor(110, 110, 110));
+        p.drawText(s.Rect(x, y, kCountColumnMm - 2.0, h), Qt::AlignRight | Qt::AlignVCenter, count);
+        p.setPen(Qt::black);
+        p.drawText(s.Rect(x + kCountColumnMm, y, w - kCountColumnMm, h), Qt::AlignLeft | Qt::AlignVCenter, list);
+        break;
+      }
+      case InstructionLine::Kind::Text:
+        p.setFont(SheetFont(8.5));
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, line.Text);
+        break;
+    }
+    y += h;
+  }
+}
+
+QString SheetLabel(const SheetLayout& layout, const SheetTile& tile) {
+  if (layout.Tiles.size() == 1) return Tr("Hole sheet");
+  return Tr("Hole sheet: row %1, column %2 of %3 x %4")
+      .arg(tile.Row)
+      .arg(tile.Col)
+      .arg(layout.Rows)
+      .arg(layout.Cols);
+}
+
+}  // namespace
+
+QSizeF PaperSizeMm(const TemplateSettings& settings) {
+  const QSizeF upright = PaperOf(settings.Paper, settings.CustomSizeMm);
+  return settings.Orientation == QPageLayout::Landscape ? upright.transposed() : upright;
+}
+
+SheetLayout SheetsFor(const StitchTemplate& t, const TemplateSettings& settings) {
+  const QSizeF paper = PaperSizeMm(settings);
+  return LayOutSheets(t.WidthMm, t.HeightMm, paper.width(), paper.height(), settings.MarginMm);
+}
+
+QString ColourName(Color c) {
+  return QStringLiteral("#%1%2%3")
+      .arg(RedOf(c), 2, 16, QLatin1Char('0'))
+      .arg(GreenOf(c), 2, 16, QLatin1Char('0'))
+      .arg(BlueOf(c), 2, 16, QLatin1Char('0'))
+      .toUpper();
+}
+
+QString CountText(long long n) {
+  QLocale locale;
+  if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+  locale.setNumberOptions(QLocale::DefaultNumberOptions);
+  return locale.toString(n);
+}
+
+QString LengthText(double mm) {
+  return Tr("%1 mm (%2 in)").arg(mm, 0, 'f', 1).arg(mm / kMmPerInch, 0, 'f', 2);
+}
+
+std::vector<InstructionLine> InstructionLines(const StitchTemplate& t, const TemplateSettings& settings) {
+  using K = InstructionLine::Kind;
+  std::vector<InstructionLine> lines;
+  const double waste = 1.0 + std::max(t.Options.WastePercent, 0.0) / 100.0;
+  if (settings.Summary) {
+    lines.push_back({K::Title, Tr("Summary")});
+    lines.push_back({K::Text, Tr("Finished piece: %1 x %2").arg(LengthText(t.WidthMm), LengthText(t.HeightMm))});
+    lines.push_back({K::Text, Tr("Holes: %1; smallest hole spacing: %2")
+                                  .arg(CountText(static_cast<long long>(t.Holes.size())),
+                                       LengthText(t.SmallestSpacingMm))});
+    if (!t.Holes.empty() && t.SmallestSpacingMm < kSmallestSafeSpacingMm)
+      lines.push_back({K::Text, Tr("Warning: holes closer than 3 mm may tear the card; choose a larger piece.")});
+    lines.push_back({K::Text, Tr("Stitches: %1 in %2 threads (one thread per filled area and cell)")
+                                  .arg(CountText(t.Total.Stitches), CountText(t.Total.Families))});
+    lines.push_back({K::Text, Tr("Thread: fronts, back hops, %1 mm tails at each end of every thread, and %2 % for waste")
+                                  .arg(t.Options.TailMm, 0, 'f', 0)
+                                  .arg(t.Options.WastePercent, 0, 'f', 0)});
+    for (std::size_t c = 0; c < t.Colors.size(); ++c) {
+      const ThreadUse& u = t.Thread[c];
+      lines.push_back({K::Heading, Tr("Colour %1 %2: %3").arg(c + 1).arg(ColourName(t.Colors[c]),
+                                                                     QString::fromStdString(FormatThread(u.TotalMm))),
+                       static_cast<int>(c)});
+      lines.push_back({K::Text, Tr("%1 threads, %2 stitches; front %3 m, back %4 m, tails %5 m")
+                                    .arg(CountText(u.Families), CountText(u.Stitches))
+                                    .arg(u.FrontMm / 1000.0, 0, 'f', 2)
+                                    .arg(u.BackMm / 1000.0, 0, 'f', 2)
+                                    .arg(u.TailMm / 1000.0, 0, 'f', 2)});
+    }
+    lines.push_back({K::Heading, Tr("Total: %1").arg(QString::fromStdString(FormatThread(t.Total.TotalMm)))});
+  }
+  if (!settings.Instructions) return lines;
+  lines.push_back({K::Title, Tr("Stitching order")});
+  lines.push_back({K::Text, Tr("Each pair is one stitch on the front: up through the first hole, down through the second.")});
+  lines.push_back({K::Text, Tr("The thread then crosses the back to the next stitch's first hole, next door.")});
+  const int perLine = StitchesPerLine(t, settings);
+  std::size_t f = 0;
+  while (f < t.Families.size()) {
+    // One section per run of families in one colour.
+    std::size_t end = f;
+    while (end < t.Families.size() && t.Families[end].ColorIndex == t.Families[f].ColorIndex) ++end;
+    const StitchFamily& first = t.Families[f];
+    const StitchFamily& last = t.Families[end - 1];
+    lines.push_back({K::Heading, Tr("Colour %1 %2: stitches %3 to %4")
+                                     .arg(first.ColorIndex + 1)
+                                     .arg(ColourName(first.LineColor), CountText(first.FirstStitch + 1),
+                                          CountText(last.FirstStitch + last.StitchCount)),
+                     first.ColorIndex});
+    for (; f < end; ++f) {
+      const StitchFamily& fam = t.Families[f];
+      double thread = 2.0 * t.Options.TailMm;
+      for (int i = 0; i < fam.StitchCount; ++i) {
+        const Stitch& st = t.Stitches[static_cast<std::size_t>(fam.FirstStitch + i)];
+        thread += st.FrontMm + st.BackMm;
+      }
+      const QString where = fam.Circle ? Tr("row %1, column %2, step %3") : Tr("row %1, column %2, area %3");
+      lines.push_back({K::Thread, Tr("Thread %1 (%2): %3 stitches, cut %4")
+                                      .arg(CountText(static_cast<long long>(f) + 1))
+                                      .arg(where.arg(fam.Row).arg(fam.Col).arg(fam.Area))
+                                      .arg(CountText(fam.StitchCount))
+                                      .arg(QString::fromStdString(FormatThread(thread * waste)))});
+      for (int i = 0; i < fam.StitchCount; i += perLine) {
+        QStringList pairs;
+        for (int j = i; j < std::min(i + perLine, fam.StitchCount); ++j) {
+          const Stitch& st = t.Stitches[static_cast<std::size_t>(fam.FirstStitch + j)];
+          pairs << QStringLiteral("%1 - %2").arg(st.From + 1).arg(st.To + 1);
+        }
+        lines.push_back({K::Stitches, QString::number(fam.FirstStitch + i + 1) + QLatin1Char('\t') +
+                                          pairs.join(QStringLiteral(", "))});
+      }
+    }
+  }
+  return lines;
+}
+
+int TemplatePageCount(const StitchTemplate& t, const TemplateSettings& settings) {
+  int pages = 0;
+  if (settings.HoleSheets) pages += static_cast<int>(SheetsFor(t, settings).Tiles.size());
+  if (settings.Summary || settings.Instructions)
+    pages += static_cast<int>(Paginate(InstructionLines(t, settings), settings).size());
+  return pages;
+}
+
+bool RenderTemplate(const StitchTemplate& t, const TemplateSettings& settings, QPagedPaintDevice& device,
+                    QString* error) {
+  auto fail = [&](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  const QSizeF paper = PaperSizeMm(settings);
+  const SheetLayout layout = SheetsFor(t, settings);
+  if (layout.WindowWidthMm < 20.0 || layout.WindowHeightMm < 20.0)
+    return fail(Tr("The margins leave no room on the paper."));
+  // The device takes the paper upright and turns it; its own margins are ours.
+  const QSizeF upright = PaperOf(settings.Paper, settings.CustomSizeMm);
+  QPageSize size(upright, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+  switch (settings.Paper) {
+    case TemplatePaper::A4: size = QPageSize(QPageSize::A4); break;
+    case TemplatePaper::A3: size = QPageSize(QPageSize::A3); break;
+    case TemplatePaper::Letter: size = QPageSize(QPageSize::Letter); break;
+    case TemplatePaper::Legal: size = QPageSize(QPageSize::Legal); break;
+    case TemplatePaper::Custom: break;
+  }
+  if (!device.setPageLayout(QPageLayout(size, settings.Orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter)))
+    return fail(Tr("The printer does not take this paper."));
+
+  const auto instructionPages = settings.Summary || settings.Instructions
+                                    ? Paginate(InstructionLines(t, settings), settings)
+                                    : std::vector<std::vector<InstructionLine>>{};
+  const int sheets = settings.HoleSheets ? static_cast<int>(layout.Tiles.size()) : 0;
+  const int pages = sheets + static_cast<int>(instructionPages.size());
+  if (pages == 0) return fail(Tr("Nothing is chosen to include."));
+
+  QPainter p;
+  if (!p.begin(&device)) return fail(Tr("The document could not be started."));
+  p.setRenderHint(QPainter::Antialiasing, true);
+  // The page's device units per mm: the paper's width over its width in mm.
+  const PageScale s{device.width() / paper.width()};
+  int page = 0;
+  auto nextPage = [&]() {
+    if (page++ > 0) device.newPage();
+  };
+  for (int i = 0; i < sheets; ++i) {
+    nextPage();
+    const SheetTile& tile = layout.Tiles[static_cast<std::size_t>(i)];
+    DrawHoleSheet(p, s, t, settings, layout, tile);
+    DrawHeaderAndFooter(p, s, layout, SheetLabel(layout, tile), page, pages);
+  }
+  for (const auto& lines : instructionPages) {
+    nextPage();
+    DrawInstructionPage(p, s, t, layout, lines);
+    DrawHeaderAndFooter(p, s, layout, Tr("Stitching instructions"), page, pages);
+  }
+  if (!p.end()) return fail(Tr("The document could not be finished."));
+  return true;
+}
+
+QByteArray TemplatePdf(const StitchTemplate& t, const TemplateSettings& settings, QString* error) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter pdf(&buffer);
+    pdf.setResolution(kPdfResolution);
+    pdf.setCreator(QStringLiteral("Vantrel"));
+    pdf.setTitle(Tr("Stitching template"));
+    if (!RenderTemplate(t, settings, pdf, error)) return {};
+  }
+  return bytes;
+}
+
+QByteArray TemplateSvg(const StitchTemplate& t) {
+  QByteArray bytes;
+  QXmlStreamWriter xml(&bytes);
+  xml.setAutoFormatting(true);
+  const double b = kSheetBorderMm;
+  const QString w = QString::number(t.WidthMm + 2 * b, 'f', 3);
+  const QString h = QString::number(t.HeightMm + 2 * b, 'f', 3);
+  auto mm = [](double v) { return QString::number(v, 'f', 3); };
+  xml.writeStartDocument();
+  xml.writeStartElement(QStringLiteral("svg"));
+  xml.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
+  xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
+  xml.writeAttribute(QStringLiteral("width"), w + QStringLiteral("mm"));
+  xml.writeAttribute(QStringLiteral("height"), h + QStringLiteral("mm"));
+  xml.writeAttribute(QStringLiteral("viewBox"), QStringLiteral("%1 %1 %2 %3").arg(mm(-b), w, h));
+  xml.writeTextElement(QStringLiteral("title"), Tr("Vantrel hole sheet, %1 x %2 mm").arg(mm(t.WidthMm), mm(t.HeightMm)));
+
+  // The lines, one path per colour; every stitch from hole to hole.
+  xml.writeStartElement(QStringLiteral("g"));
+  xml.writeAttribute(QStringLiteral("id"), QStringLiteral("lines"));
+  xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
+  xml.writeAttribute(QStringLiteral("stroke-width"), QStringLiteral("0.15"));
+  for (std::size_t c = 0; c < t.Colors.size(); ++c) {
+    QString d;
+    for (const StitchFamily& f : t.Families) {
+      if (f.ColorIndex != static_cast<int>(c)) continue;
+      for (int i = 0; i < f.StitchCount; ++i) {
+        const Stitch& st = t.Stitches[static_cast<std::size_t>(f.FirstStitch + i)];
+        const MmPoint& a = t.Holes[static_cast<std::size_t>(st.From)];
+        const MmPoint& e = t.Holes[static_cast<std::size_t>(st.To)];
+        d += QStringLiteral("M%1 %2L%3 %4").arg(mm(a.X), mm(a.Y), mm(e.X), mm(e.Y));
+      }
+    }
+    xml.writeEmptyElement(QStringLiteral("path"));
+    xml.writeAttribute(QStringLiteral("id"), QStringLiteral("colour-%1").arg(c + 1));
+    xml.writeAttribute(QStringLiteral("stroke"), ColourName(t.Colors[c]));
+    xml.writeAttribute(QStringLiteral("d"), d);
+  }
+  xml.writeEndElement();
+
+  xml.writeStartElement(QStringLiteral("g"));
+  xml.writeAttribute(QStringLiteral("id"), QStringLiteral("holes"));
+  xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
+  xml.writeAttribute(QStringLiteral("stroke"), QStringLiteral("#000000"));
+  xml.writeAttribute(QStringLiteral("stroke-width"), QStringLiteral("0.1"));
+  for (std::size_t k = 0; k < t.Holes.size(); ++k) {
+    xml.writeEmptyElement(QStringLiteral("circle"));
+    xml.writeAttribute(QStringLiteral("id"), QStringLiteral("hole-%1").arg(k + 1));
+    xml.writeAttribute(QStringLiteral("cx"), mm(t.Holes[k].X));
+    xml.writeAttribute(QStringLiteral("cy"), mm(t.Holes[k].Y));
+    xml.writeAttribute(QStringLiteral("r"), QStringLiteral("0.5"));
+  }
+  xml.writeEndElement();
+
+  xml.writeStartElement(QStringLiteral("g"));
+  xml.writeAttribute(QStringLiteral("id"), QStringLiteral("numbers"));
+  xml.writeAttribute(QStringLiteral("font-family"), QStringLiteral("sans-serif"));
+  xml.writeAttribute(QStringLiteral("font-size"), QStringLiteral("1.6"));
+  xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("#000000"));
+  for (std::size_t k = 0; k < t.Holes.size(); ++k) {
+    xml.writeStartElement(QStringLiteral("text"));
+    xml.writeAttribute(QStringLiteral("x"), mm(t.Holes[k].X + 0.8));
+    xml.writeAttribute(QStringLiteral("y"), mm(t.Holes[k].Y - 0.8));
+    xml.writeCharacters(QString::number(k + 1));
+    xml.writeEndElement();
+  }
+  xml.writeEndElement();
+  xml.writeEndElement();
+  xml.writeEndDocument();
+  return bytes;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,293 @@
+// The stitching template's pages read back by independent readers: pdfinfo and
+// pdftotext for the pages and labels, pdftoppm for true positions in mm, Qt's XML
+// reader and SVG renderer for the hole sheet; the dialog through real clicks.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include "app/unit_maker.h"
+#include "design/design.h"
+#include "stitching/template_dialog.h"
+#include "stitching/template_document.h"
+
+namespace vantrel {
+namespace {
+
+QString RunTool(const QString& program, const QStringList& args, int* status = nullptr) {
+  QProcess process;
+  process.start(program, args);
+  const bool done = process.waitForFinished(120000);
+  if (status) *status = done && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+bool HavePoppler() {
+  return !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty() &&
+         !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() &&
+         !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+}
+
+int PdfPages(const QString& file) {
+  const auto m = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
+                     .match(RunTool(QStringLiteral("pdfinfo"), {file}));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QImage PdfPage(const QString& file, int page, int dpi) {
+  const QString prefix = file + QStringLiteral(".p%1").arg(page);
+  int status = -1;
+  RunTool(QStringLiteral("pdftoppm"),
+          {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
+           QStringLiteral("-l"), QString::number(page), QStringLiteral("-gray"), QStringLiteral("-png"),
+           QStringLiteral("-singlefile"), file, prefix},
+          &status);
+  QImage image(prefix + QStringLiteral(".png"));
+  QFile::remove(prefix + QStringLiteral(".png"));
+  return status == 0 ? image.convertToFormat(QImage::Format_Grayscale8) : QImage();
+}
+
+// The start design's 4 x 4 squares with three areas filled, on a 400 mm piece.
+Design SquaresDesign() {
+  Design d = StartDesign();
+  d.Fills = {{0, 0x0000FF, 12}, {5, 0x00A000, 12}, {9, 0xFF0000, 12}};
+  return d;
+}
+
+class TemplatePdfTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed (scripts/setup.sh test)";
+    settings_.Stitching.WidthMm = 400.0;
+    t_ = BuildStitchTemplate(SquaresDesign(), settings_.Stitching);
+    file_ = dir_.filePath(QStringLiteral("template.pdf"));
+    QString error;
+    const QByteArray pdf = TemplatePdf(t_, settings_, &error);
+    ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+    QFile out(file_);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(pdf);
+  }
+  QTemporaryDir dir_;
+  TemplateSettings settings_;
+  StitchTemplate t_;
+  QString file_;
+};
+
+TEST_F(TemplatePdfTest, TilesTheSheetOverA4PagesWithLabels) {
+  const SheetLayout sheets = SheetsFor(t_, settings_);
+  ASSERT_EQ(sheets.Cols, 3);  // 416 mm of card on a 190 mm window, 15 mm overlap
+  ASSERT_EQ(sheets.Rows, 2);
+  const int pages = PdfPages(file_);
+  EXPECT_EQ(pages, TemplatePageCount(t_, settings_));
+  EXPECT_GT(pages, 6);  // six sheets, then the summary and instructions
+  EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {file_}).contains(QStringLiteral("(A4)")));
+  const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file_, QStringLiteral("-")});
+  EXPECT_TRUE(text.contains(QStringLiteral("row 2, column 3 of 2 x 3")));
+  EXPECT_TRUE(text.contains(QStringLiteral("row 1, column 1 of 2 x 3")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Stitching order")));
+  // The first stitches as the instructions list them.
+  const Stitch& s0 = t_.Stitches[0];
+  const Stitch& s1 = t_.Stitches[1];
+  EXPECT_TRUE(text.contains(QStringLiteral("%1 - %2, %3 - %4").arg(s0.From + 1).arg(s0.To + 1).arg(s1.From + 1).arg(s1.To + 1)));
+}
+
+TEST_F(TemplatePdfTest, HolesStandAtTheirTruePositionsAndTheScaleBarIs50Mm) {
+  constexpr int kDpi = 200;
+  const SheetLayout sheets = SheetsFor(t_, settings_);
+  const double pxPerMm = kDpi / 25.4;
+  for (const int page : {1, 5}) {
+    const QImage image = PdfPage(file_, page, kDpi);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_NEAR(image.width() / pxPerMm, 210.0, 0.5);
+    const SheetTile& tile = sheets.Tiles[static_cast<std::size_t>(page - 1)];
+    int checked = 0;
+    for (std::size_t k = 0; k < t_.Holes.size(); ++k) {
+      const MmPoint& h = t_.Holes[k];
+      const double x = sheets.WindowLeftOnPaper() + h.X - tile.Left;
+      const double y = sheets.WindowTopOnPaper() + h.Y - tile.Top;
+      if (h.X < tile.Left + 1 || h.X > tile.Left + sheets.WindowWidthMm - 1 || h.Y < tile.Top + 1 ||
+          h.Y > tile.Top + sheets.WindowHeightMm - 1)
+        continue;
+      // The pricking dot is black at the hole's centre; half way to the ring the card is white
+      // at least in one of the four diagonal directions (the guide lines run straight).
+      EXPECT_LT(qGray(image.pixel(qRound(x * pxPerMm - 0.5), qRound(y * pxPerMm - 0.5))), 100) << "hole " << k + 1;
+      int white = 0;
+      for (const auto& [dx, dy] : {std::pair{1, 1}, {1, -1}, {-1, 1}, {-1, -1}})
+        white += qGray(image.pixel(qRound((x + dx * 0.42) * pxPerMm - 0.5), qRound((y + dy * 0.42) * pxPerMm - 0.5))) > 200;
+      EXPECT_GE(white, 1) << "hole " << k + 1;
+      ++checked;
+    }
+    EXPECT_GT(checked, 50) << "page " << page;
+
+    // The scale bar: one dark run along its middle row, 50 mm long.
+    const int row = qRound((sheets.PaperHeightMm - sheets.MarginMm - kSheetFooterMm + 4.0 + 0.75) * pxPerMm);
+    int first = 0;
+    while (first < image.width() && qGray(image.pixel(first, row)) >= 128) ++first;
+    int last = first;
+    while (last + 1 < image.width() && qGray(image.pixel(last + 1, row)) < 128) ++last;
+    ASSERT_LT(first, image.width());
+    EXPECT_NEAR(first / pxPerMm, sheets.MarginMm, 0.3);
+    EXPECT_NEAR((last - first + 1) / pxPerMm, 50.0, 0.3) << "page " << page;
+  }
+}
+
+TEST(TemplateSvgTest, HoleLayerAndLineLayerReadBack) {
+  StitchOptions options;
+  options.WidthMm = 150.0;
+  const StitchTemplate t = BuildStitchTemplate(SquaresDesign(), options);
+  const QByteArray svg = TemplateSvg(t);
+  QSvgRenderer renderer(svg);
+  ASSERT_TRUE(renderer.isValid());
+  EXPECT_NEAR(renderer.viewBoxF().width(), t.WidthMm + 2 * kSheetBorderMm, 0.01);
+
+  QXmlStreamReader xml(svg);
+  QString layer;
+  std::size_t circles = 0;
+  int paths = 0;
+  QString width;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    const auto a = xml.attributes();
+    if (xml.name() == QLatin1String("svg")) width = a.value(QStringLiteral("width")).toString();
+    if (xml.name() == QLatin1String("g")) layer = a.value(QStringLiteral("id")).toString();
+    if (xml.name() == QLatin1String("circle")) {
+      EXPECT_EQ(layer, QStringLiteral("holes"));
+      ASSERT_LT(circles, t.Holes.size());
+      EXPECT_NEAR(a.value(QStringLiteral("cx")).toDouble(), t.Holes[circles].X, 0.001);
+      EXPECT_NEAR(a.value(QStringLiteral("cy")).toDouble(), t.Holes[circles].Y, 0.001);
+      ++circles;
+    }
+    if (xml.name() == QLatin1String("path")) {
+      EXPECT_EQ(layer, QStringLiteral("lines"));
+      const QString d = a.value(QStringLiteral("d")).toString();
+      paths += static_cast<int>(d.count(QLatin1Char('M')));
+    }
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_EQ(circles, t.Holes.size());
+  EXPECT_EQ(paths, static_cast<int>(t.Stitches.size()));
+  EXPECT_EQ(width, QString::number(t.WidthMm + 2 * kSheetBorderMm, 'f', 3) + QStringLiteral("mm"));
+}
+
+class TemplateDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dialog_ = std::make_unique<TemplateDialog>(SquaresDesign(), QStringLiteral("squares"));
+    TemplateDialog::Hooks hooks;
+    hooks.AskSaveName = [this](QWidget*, const QString&, const QString& suggested, const QString&) {
+      suggested_ = suggested;
+      return answer_;
+    };
+    hooks.ShowError = [this](QWidget*, const QString& message) { errors_ << message; };
+    hooks.Print.OpenPrinter = [] { return std::unique_ptr<QPrinter>(); };
+    hooks.Print.AskWhatToDo = [this](QWidget*, PrintProblem problem, const QString&) {
+      problems_.push_back(problem);
+      return PrintChoice::SaveAsPdf;
+    };
+    hooks.Print.AskFileName = [this](QWidget*, const QString&) { return dir_.filePath(QStringLiteral("printed.pdf")); };
+    dialog_->SetHooks(hooks);
+    dialog_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
+  }
+  /** Waits for the facts to follow the controls. */
+  void Settle() {
+    QTest::qWait(250);
+    QApplication::processEvents();
+  }
+  QTemporaryDir dir_;
+  std::unique_ptr<TemplateDialog> dialog_;
+  QString answer_;
+  QString suggested_;
+  QStringList errors_;
+  std::vector<PrintProblem> problems_;
+};
+
+TEST_F(TemplateDialogTest, ShowsTheFactsAtOnceAndWarnsOfCloseHoles) {
+  const StitchTemplate t = BuildStitchTemplate(SquaresDesign(), StitchOptions{});
+  const QString facts = dialog_->Facts()->text();
+  EXPECT_TRUE(facts.contains(QStringLiteral("Holes: %1").arg(CountText(static_cast<long long>(t.Holes.size())))))
+      << facts.toStdString();
+  EXPECT_TRUE(facts.contains(QStringLiteral("Stitches: %1").arg(CountText(t.Total.Stitches))));
+  EXPECT_TRUE(facts.contains(QStringLiteral("Colour 3 %1: %2").arg(ColourName(t.Colors[2])).arg(QString::fromStdString(FormatThread(t.Thread[2].TotalMm)))));
+  EXPECT_TRUE(facts.contains(QStringLiteral("Pages: %1 (hole sheets: 2 x 3)").arg(TemplatePageCount(t, dialog_->Settings()))));
+  EXPECT_FALSE(dialog_->SpacingWarning()->isVisibleTo(dialog_.get()));
+
+  // A 40 mm piece puts the holes about a millimetre apart.
+  dialog_->WidthBox()->selectAll();
+  QTest::keyClicks(dialog_->WidthBox(), QStringLiteral("40"));
+  Settle();
+  EXPECT_TRUE(dialog_->SpacingWarning()->isVisibleTo(dialog_.get()));
+  EXPECT_TRUE(dialog_->Facts()->text().contains(QStringLiteral("(hole sheets: 1 x 1)")))
+      << dialog_->Facts()->text().toStdString();
+
+  // By hole spacing: 5 mm between the closest holes.
+  QTest::mouseClick(dialog_->BySpacing(), Qt::LeftButton);
+  dialog_->SpacingBox()->selectAll();
+  QTest::keyClicks(dialog_->SpacingBox(), QStringLiteral("5"));
+  Settle();
+  EXPECT_NEAR(dialog_->Template().SmallestSpacingMm, 5.0, 0.01);
+  EXPECT_FALSE(dialog_->SpacingWarning()->isVisibleTo(dialog_.get()));
+}
+
+TEST_F(TemplateDialogTest, SavesEachFormatWholeAndReportsAFailedSave) {
+  answer_ = dir_.filePath(QStringLiteral("out"));  // no suffix: the button's format is added
+  QTest::mouseClick(dialog_->SaveCsvButton(), Qt::LeftButton);
+  EXPECT_EQ(suggested_, QStringLiteral("squares-template.csv"));
+  QFile csv(answer_ + QStringLiteral(".csv"));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(csv.readLine().startsWith("step,colour,from_hole,to_hole"));
+
+  answer_ = dir_.filePath(QStringLiteral("sheet.svg"));
+  QTest::mouseClick(dialog_->SaveSvgButton(), Qt::LeftButton);
+  EXPECT_TRUE(QSvgRenderer(answer_).isValid());
+
+  answer_ = dir_.filePath(QStringLiteral("missing/folder/t.pdf"));
+  QTest::mouseClick(dialog_->SavePdfButton(), Qt::LeftButton);
+  ASSERT_EQ(errors_.size(), 1);
+  EXPECT_TRUE(errors_[0].contains(QStringLiteral("t.pdf")));
+  EXPECT_FALSE(QFile::exists(answer_));
+  EXPECT_TRUE(errors_.size() == 1 && dialog_->isVisible());
+}
+
+TEST_F(TemplateDialogTest, PrintWithoutAPrinterOffersTheSamePagesAsPdf) {
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  QTest::mouseClick(dialog_->PrintButton(), Qt::LeftButton);
+  ASSERT_EQ(problems_.size(), 1u);
+  EXPECT_EQ(problems_[0], PrintProblem::NoPrinter);
+  EXPECT_EQ(PdfPages(dir_.filePath(QStringLiteral("printed.pdf"))),
+            TemplatePageCount(dialog_->Template(), dialog_->Settings()));
+}
+
+TEST(TemplateMenuTest, FileStitchingTemplateOpensTheDialogOnTheCurrentDesign) {
+  ElementState state;
+  UnitMaker window(state, UnitMaker::Services{});
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(window.TemplateMenu()->isEnabled());
+  window.TemplateMenu()->trigger();
+  auto* dialog = window.findChild<TemplateDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  // Nothing is filled at the start.
+  EXPECT_TRUE(dialog->Facts()->text().contains(QStringLiteral("nothing to stitch")));
+  EXPECT_FALSE(dialog->SavePdfButton()->isEnabled());
+  dialog->close();
+}
+
+}  // namespace
+}  // namespace vantrel
