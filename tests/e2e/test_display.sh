@@ -64,7 +64,7 @@ e2e_check "the main window is active again" e2e_wait_active "$E2E_WID" 10
 e2e_click StretchToFit 1 0.1 0.5
 sleep 0.3
 xdotool windowactivate --sync "$E2E_WID" 2>/dev/null || true
-e2e_keys alt+f Return   # File > Display
+e2e_keys alt+f d   # File > Display
 DISP=$(e2e_wait_sized_window "$SCREEN_W" "$SCREEN_H" 30) || e2e_fail "File > Display showed no full-screen window"
 e2e_expect "unstretched, the lines keep the square's proportions, centred across" 60 \
   shows_pattern "-1.27 -1.02 2.54 2.04"
