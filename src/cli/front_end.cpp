@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "cli/exit_status.h"
+#include "cli/export_command.h"
 
 namespace vantrel {
 namespace {
@@ -15,11 +16,18 @@ void PrintLine(std::FILE* stream, const QString& text) {
   std::fflush(stream);
 }
 
+// A headless run speaks through its one result line; Qt's own notes (such as a
+// missing runtime folder) would only add noise to a script's error output.
+void DropQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg) PrintLine(stderr, QStringLiteral("vantrel: ") + message);
+}
+
 int RunHeadless(const char* programName, const HeadlessCommand& command,
                 const ParsedCommandLine& parsed, const QCommandLineParser& parser) {
   // No window is ever shown, so no display is needed; Qt's own options such as
   // -platform are not handed on, since they would override this.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(DropQtMessages);
   int argc = 1;
   char* argv[] = {const_cast<char*>(programName), nullptr};
   QGuiApplication app(argc, argv);
@@ -34,6 +42,7 @@ int RunHeadless(const char* programName, const HeadlessCommand& command,
 
 std::vector<HeadlessCommand> HeadlessCommands() {
   std::vector<HeadlessCommand> commands;
+  commands.push_back(ExportCommand());
   return commands;
 }
 

@@ -1,0 +1,253 @@
+#include "export/pattern_export.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include "app/application.h"
+#include "export/svg_surface.h"
+#include "painter_surface.h"
+#include "pattern/display_surface.h"
+#include "pattern/printing.h"
+#include "pattern/tiling.h"
+
+namespace vantrel {
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("vantrel::Export", text); }
+
+// The PNG's pixels count as screen pixels of this density, for its physical size.
+constexpr double kPngDpi = 96.0;
+// zlib's fastest level: lines on a flat background pack well even so.
+constexpr int kPngCompression = 1;
+
+/** Counts lines, for the progress, and drops them once the export is cancelled. */
+class LineTicker {
+ public:
+  LineTicker(ExportProgress* progress, std::size_t total, int fromPermille, int toPermille)
+      : progress_(progress), total_(total ? total : 1), from_(fromPermille), to_(toPermille) {}
+  /** Whether the line should still be drawn. */
+  bool Line() {
+    if (!progress_) return true;
+    if ((++count_ & 1023u) == 0) {
+      if (progress_->Cancel.load(std::memory_order_relaxed)) cancelled_ = true;
+      progress_->Permille.store(from_ + static_cast<int>((to_ - from_) * std::min<std::size_t>(count_, total_) / total_),
+                                std::memory_order_relaxed);
+    }
+    return !cancelled_;
+  }
+
+ private:
+  ExportProgress* progress_;
+  std::size_t total_;
+  std::size_t count_ = 0;
+  int from_, to_;
+  bool cancelled_ = false;
+};
+
+class CountingSurface : public Surface {
+ public:
+  double WidthTwips() const override { return 14400.0; }
+  double HeightTwips() const override { return 14400.0; }
+  double DeviceWidth() const override { return 1000.0; }
+  double DeviceHeight() const override { return 1000.0; }
+  std::size_t Lines() const { return lines_; }
+
+ protected:
+  void DeviceClear(Color) override {}
+  void DeviceLine(double, double, double, double, Color) override { ++lines_; }
+  void DeviceBox(double, double, double, double, Color) override {}
+  void DeviceFilledBox(double, double, double, double, Color) override {}
+  void DeviceCircle(double, double, double, double, Color, bool, Color) override {}
+  void DevicePrint(double, double, const std::string&, Color) override {}
+  double DeviceTextWidth(const std::string&) const override { return 0.0; }
+  double DeviceTextHeight(const std::string&) const override { return 0.0; }
+
+ private:
+  std::size_t lines_ = 0;
+};
+
+class PictureSurface : public DisplaySurface {
+ public:
+  PictureSurface(int width, int height, LineTicker& ticker)
+      : DisplaySurface(width, height, kPngDpi, kPngDpi), ticker_(ticker) {}
+
+ protected:
+  void DeviceLine(double x1, double y1, double x2, double y2, Color c) override {
+    if (ticker_.Line()) DisplaySurface::DeviceLine(x1, y1, x2, y2, c);
+  }
+
+ private:
+  LineTicker& ticker_;
+};
+
+class PdfPageSurface : public DocumentSurface {
+ public:
+  PdfPageSurface(QPainter& painter, double w, double h, double dpiX, double dpiY, LineTicker& ticker)
+      : DocumentSurface(painter, w, h, dpiX, dpiY), ticker_(ticker) {}
+
+ protected:
+  void DeviceLine(double x1, double y1, double x2, double y2, Color c) override {
+    if (ticker_.Line()) DocumentSurface::DeviceLine(x1, y1, x2, y2, c);
+  }
+
+ private:
+  LineTicker& ticker_;
+};
+
+class SvgExportSurface : public SvgSurface {
+ public:
+  SvgExportSurface(double w, double h, LineTicker& ticker) : SvgSurface(w, h), ticker_(ticker) {}
+
+ protected:
+  void DeviceLine(double x1, double y1, double x2, double y2, Color c) override {
+    if (ticker_.Line()) SvgSurface::DeviceLine(x1, y1, x2, y2, c);
+  }
+
+ private:
+  LineTicker& ticker_;
+};
+
+/** Passes writes on to the file until the export is cancelled, then fails them. */
+class GuardedDevice : public QIODevice {
+ public:
+  GuardedDevice(QIODevice& target, ExportProgress* progress) : target_(target), progress_(progress) {
+    open(QIODevice::WriteOnly);
+  }
+  bool isSequential() const override { return true; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    if (progress_ && progress_->Cancel.load(std::memory_order_relaxed)) return -1;
+    return target_.write(data, size);
+  }
+
+ private:
+  QIODevice& target_;
+  ExportProgress* progress_;
+};
+
+bool Cancelled(const ExportProgress* progress) {
+  return progress && progress->Cancel.load(std::memory_order_relaxed);
+}
+
+void SetPermille(ExportProgress* progress, int permille) {
+  if (progress) progress->Permille.store(permille, std::memory_order_relaxed);
+}
+
+ColorMode ModeOf(const ExportSettings& s) { return s.Black ? ColorMode::Black : ColorMode::Recorded; }
+
+bool DrawPng(ElementState& state, const ExportSettings& s, QIODevice& device, ExportProgress* progress,
+             std::size_t total) {
+  LineTicker ticker(progress, total, 0, 300);
+  PictureSurface picture(s.PixelWidth, s.PixelHeight, ticker);
+  picture.SetScaleModeTwips();
+  // Black lines go on white paper; colours on the background the display shows.
+  picture.SetBackColor(s.Black ? kWhite : state.BackColor);
+  picture.Cls();
+  DrawPattern(state, picture, s.Stretch, ModeOf(s));
+  if (Cancelled(progress)) return false;
+  const QImage& image = picture.Image();
+  SetPermille(progress, 500);
+  if (Cancelled(progress)) return false;
+  QImageWriter writer(&device, "png");
+  writer.setCompression(kPngCompression);
+  return writer.write(image);
+}
+
+bool DrawSvg(ElementState& state, const ExportSettings& s, QIODevice& device, ExportProgress* progress,
+             std::size_t total) {
+  LineTicker ticker(progress, total, 0, 500);
+  SvgExportSurface drawing(s.DrawingMm.width(), s.DrawingMm.height(), ticker);
+  drawing.SetScaleModeTwips();
+  if (!s.Black) {
+    drawing.SetBackColor(state.BackColor);
+    drawing.Cls();
+  }
+  DrawPattern(state, drawing, s.Stretch, ModeOf(s));
+  if (Cancelled(progress)) return false;
+  return drawing.Write(device, Tr("Vantrel pattern"), [progress](double done) {
+    SetPermille(progress, 500 + static_cast<int>(500 * done));
+    return !Cancelled(progress);
+  });
+}
+
+bool DrawPdf(ElementState& state, const ExportSettings& s, QIODevice& device, ExportProgress* progress,
+             std::size_t total, const QString& title) {
+  QPdfWriter pdf(&device);
+  if (!pdf.setPageLayout(PdfPageLayout(s))) return false;
+  pdf.setTitle(title);
+  pdf.setCreator(QStringLiteral("Vantrel ") + ProgramVersionText());
+  QPainter painter;
+  if (!painter.begin(&pdf)) return false;
+  LineTicker ticker(progress, total, 0, 700);
+  PdfPageSurface page(painter, pdf.width(), pdf.height(), pdf.logicalDpiX(), pdf.logicalDpiY(), ticker);
+  state.ColorPrint = s.Black ? kFalse : kTrue;
+  DrawPrintPage(state, page, s.Stretch);
+  if (Cancelled(progress)) {
+    painter.end();
+    return false;
+  }
+  return page.EndDoc();
+}
+
+}  // namespace
+
+std::size_t CountPatternLines(const ElementState& state) {
+  ElementState copy = state;
+  CountingSurface counter;
+  counter.SetScaleModeTwips();
+  DrawPattern(copy, counter, true, ColorMode::Recorded);
+  return counter.Lines();
+}
+
+ExportResult ExportPattern(const ElementState& state, const ExportSettings& settings,
+                           const QString& fileName, ExportProgress* progress) {
+  ExportResult result;
+  if (const auto problem = CheckExportSettings(settings)) {
+    result.Error = *problem;
+    return result;
+  }
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly)) {
+    result.Error = Tr("\"%1\" cannot be written: %2").arg(fileName, file.errorString());
+    return result;
+  }
+  ElementState copy = state;
+  const std::size_t total = progress ? CountPatternLines(state) : 0;
+  GuardedDevice device(file, progress);
+  bool drawn = false;
+  switch (settings.Format) {
+    case ExportFormat::Png:
+      drawn = DrawPng(copy, settings, device, progress, total);
+      break;
+    case ExportFormat::Svg:
+      drawn = DrawSvg(copy, settings, device, progress, total);
+      break;
+    case ExportFormat::Pdf:
+      drawn = DrawPdf(copy, settings, device, progress, total, QFileInfo(fileName).completeBaseName());
+      break;
+  }
+  if (Cancelled(progress)) {
+    file.cancelWriting();
+    result.Outcome = ExportResult::Status::Cancelled;
+    return result;
+  }
+  if (!drawn || !file.commit()) {
+    file.cancelWriting();
+    const QString why = file.error() != QFileDevice::NoError ? file.errorString() : Tr("the picture could not be made");
+    result.Error = Tr("\"%1\" could not be written: %2").arg(fileName, why);
+    return result;
+  }
+  SetPermille(progress, 1000);
+  result.Outcome = ExportResult::Status::Written;
+  result.Bytes = QFileInfo(fileName).size();
+  return result;
+}
+
+}  // namespace vantrel
