@@ -115,7 +115,7 @@ e2e_start_x() {  # [WIDTHxHEIGHT]: private Xvfb and openbox; sets DISPLAY
   xdpyinfo >/dev/null 2>&1 || e2e_fail "X server $DISPLAY does not answer"
 
   export HOME=$E2E_DIR/home
-  export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+  export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache XDG_STATE_HOME=$HOME/.local/state
   E2E_XDG_RUNTIME_DIR=$(mktemp -d /tmp/vantrel-e2e-run.XXXXXX)
   export XDG_RUNTIME_DIR=$E2E_XDG_RUNTIME_DIR
   chmod 700 "$XDG_RUNTIME_DIR"
@@ -230,6 +230,13 @@ e2e_wait_title() {  # REGEX TIMEOUT-S: waits until the main window's title match
 }
 
 e2e_title() { xdotool getwindowname "$E2E_WID"; }
+
+e2e_answer_prompt() {  # KEYS...: answers the program's question box (titled "Vantrel") if one comes up
+  local box
+  box=$(e2e_wait_window '^Vantrel$' 5) || return 0
+  xdotool windowactivate --sync "$box" 2>/dev/null || true
+  e2e_keys "$@"
+}
 
 e2e_wait_sized_window() {  # WIDTH HEIGHT TIMEOUT-S: prints a visible window of the program of that size
   local want="$1 $2" t=$3 i w

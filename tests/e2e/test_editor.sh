@@ -13,7 +13,7 @@ e2e_check "the title names the first element type" \
 # ---- element types ------------------------------------------------------------
 e2e_choose_type 2
 e2e_check "Element > item 2 makes the title 'Vantrel: Square, Corners, Full Line'" \
-  e2e_wait_title '^Vantrel: Square, Corners, Full Line$' 10
+  e2e_wait_title '^Vantrel: Square, Corners, Full Line( - .+)?$' 10
 
 picker_dark() {  # dark pixels inside the pattern grid's rectangle
   local x y w h
@@ -24,7 +24,7 @@ grid_shown() { [ "$(picker_dark)" -gt 100 ]; }
 grid_hidden() { [ "$(picker_dark)" -eq 0 ]; }
 
 e2e_choose_type 13
-e2e_check "Element > Pentagon" e2e_wait_title '^Vantrel: Pentagon$' 10
+e2e_check "Element > Pentagon" e2e_wait_title '^Vantrel: Pentagon( - .+)?$' 10
 e2e_expect "the pentagon hides the pattern grid" 10 grid_hidden
 
 # Back to type 0 through the design area's right-button popup: its first Down
@@ -33,7 +33,7 @@ e2e_click_elem 0.3 0.2 3
 sleep 0.5
 e2e_keys Down Return
 e2e_check "the design area's popup chooses 'Square, Sides, Full Line'" \
-  e2e_wait_title '^Vantrel: Square, Sides, Full Line$' 10
+  e2e_wait_title '^Vantrel: Square, Sides, Full Line( - .+)?$' 10
 e2e_expect "the pattern grid is back for the square" 10 grid_shown
 
 # ---- fills --------------------------------------------------------------------

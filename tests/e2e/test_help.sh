@@ -121,4 +121,4 @@ else
     e2e_retry 10 missing_reported
 fi
 e2e_choose_type 5
-e2e_check "and the program goes on working" e2e_wait_title '^Vantrel: Circle$' 10
+e2e_check "and the program goes on working" e2e_wait_title '^Vantrel: Circle( - .+)?$' 10

@@ -140,10 +140,10 @@ settle() {
 }
 answers() {  # TIMEOUT: choose an element type that is not the current one; the title follows
   local want=5 caption="Circle"
-  e2e_title | grep -qx 'Vantrel: Circle' && want=6 caption="Hexagon"
+  e2e_title | grep -Eqx 'Vantrel: Circle( - .+)?' && want=6 caption="Hexagon"
   settle
   e2e_choose_type "$want"
-  e2e_wait_title "^Vantrel: $caption\$" "$1"
+  e2e_wait_title "^Vantrel: $caption( - .+)?\$" "$1"
 }
 # The queue of events may still be draining: give the first answer time.
 drained=0
@@ -158,6 +158,7 @@ report=$(sanitizer_report || true)
 e2e_check "no sanitizer report in the program's output" test -z "$report"
 
 e2e_click EndButton
+e2e_answer_prompt alt+d   # the design has changed: Discard
 rc=$(e2e_wait_app_exit 30) || e2e_fail "the End button did not end the program"
 e2e_check "the End button ends the program cleanly (exit code $rc)" test "$rc" = 0
 conf=$(e2e_settings_file) || e2e_fail "no settings file was written"

@@ -11,7 +11,7 @@ e2e_start_app
 read -r SCREEN_W SCREEN_H < <(e2e_screen_size)
 
 e2e_choose_type 12
-e2e_check "Element > Hex Star, Full Line" e2e_wait_title '^Vantrel: Hex Star, Full Line$' 10
+e2e_check "Element > Hex Star, Full Line" e2e_wait_title '^Vantrel: Hex Star, Full Line( - .+)?$' 10
 E2E_SPAN=1.1
 
 palette() {  # INDEX BUTTON: a press in the middle of a palette cell

@@ -13,6 +13,7 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir scratch;
   qputenv("XDG_CONFIG_HOME", QDir(scratch.path()).filePath(QStringLiteral("config")).toUtf8());
+  qputenv("XDG_STATE_HOME", QDir(scratch.path()).filePath(QStringLiteral("state")).toUtf8());
   const QString runtime = QDir(scratch.path()).filePath(QStringLiteral("runtime"));
   QDir().mkpath(runtime);
   QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -190,7 +190,7 @@ TEST_F(UnitMakerTest, PopupItemsAnswerTheRightButtonToo) {
   });
   PressDesignArea(0.5f, 0.5f, Qt::RightButton);
   EXPECT_EQ(state.ElementType, 3);
-  EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantrel: Square, All, Half Line"));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantrel: Square, All, Half Line - Untitled *"));
 }
 
 TEST_F(UnitMakerTest, ClearAfterFillsShowsTheBareElementAndKeepsTheSettings) {
@@ -207,7 +207,7 @@ TEST_F(UnitMakerTest, ClearAfterFillsShowsTheBareElementAndKeepsTheSettings) {
 
 TEST_F(UnitMakerTest, ChoosingATypeSetsTitleCheckMarkAndVisibility) {
   window->TypeMenu(13)->trigger();
-  EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantrel: Pentagon"));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantrel: Pentagon - Untitled *"));
   EXPECT_EQ(state.ElementType, 13);
   int checked = 0;
   for (int i = 0; i < 20; ++i) checked += window->TypeMenu(i)->isChecked() ? 1 : 0;

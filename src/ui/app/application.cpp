@@ -7,6 +7,8 @@
 #include "app/about_box.h"
 #include "app/help_viewer.h"
 #include "app/unit_maker.h"
+#include "document/autosave.h"
+#include "document/document_controller.h"
 #include "editor/element_state.h"
 #include "pattern/printing.h"
 
@@ -41,7 +43,6 @@ QString ProgramVersionText() {
 }
 
 int Main(int argc, char* argv[], const WindowStart& start) {
-  static_cast<void>(start);
   QApplication app(argc, argv);
   LoadResources();
   QApplication::setApplicationName(QStringLiteral("Vantrel"));
@@ -69,6 +70,16 @@ int Main(int argc, char* argv[], const WindowStart& start) {
   window.SetAboutBox([&help, versionText](QWidget* parent) { ShowAboutBox(parent, versionText, help); });
   window.show();
   QCoreApplication::processEvents();
+
+  // A design left by a crash is offered first; otherwise the file asked for opens.
+  DocumentController& documents = *window.Documents();
+  const QString recoveryFolder = RecoveryFolder();
+  std::optional<Recovery> recovery = ClaimRecovery(recoveryFolder);
+  Autosave autosave(documents.OpenDocument(), recoveryFolder);
+  QObject::connect(&window, &UnitMaker::Quitting, &autosave, &Autosave::Finish);
+  if (recovery)
+    documents.OfferRecovery(*recovery);
+  if (!start.DesignFile.isEmpty() && !documents.OpenDocument().IsModified()) documents.OpenFile(start.DesignFile);
   return QApplication::exec();
 }
 

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QWhatsThis>
 #include <cmath>
 
@@ -18,6 +19,7 @@
 #include "app/settings.h"
 #include "app/twips.h"
 #include "design/design.h"
+#include "document/document_controller.h"
 #include "editor/design_area.h"
 #include "editor/element_types.h"
 #include "editor/number_label.h"
@@ -67,6 +69,7 @@ UnitMaker::UnitMaker(ElementState& state, Services services, QWidget* parent)
   CreateControls();
   CreateMenus();
   WireControls();
+  WireDocument();
 
   // Loading, in order: the title, the run-time menu items (made by CreateMenus),
   // the position, the defaults, the pattern grid, the palette, the first element.
@@ -84,6 +87,7 @@ UnitMaker::UnitMaker(ElementState& state, Services services, QWidget* parent)
   state_.BackColor = kWhite;
   state_.OutlineColor = kBlack;
   RebuildElementNow();
+  documents_->StartFresh();
 }
 
 UnitMaker::~UnitMaker() = default;
@@ -413,7 +417,9 @@ void UnitMaker::WireControls() {
 
 bool UnitMaker::eventFilter(QObject* watched, QEvent* event) {
   if (watched == currentColors_ && event->type() == QEvent::MouseButtonPress) {
-    OnCurrentColorsPressed(static_cast<QMouseEvent*>(event)->button());
+    const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+    OnCurrentColorsPressed(button);
+    documents_->NoteChange(button == Qt::RightButton ? tr("Background") : tr("Line Color"));
     return true;
   }
   return QMainWindow::eventFilter(watched, event);
@@ -457,16 +463,20 @@ void UnitMaker::RebuildElementNow() {
 }
 
 void UnitMaker::ChooseType(int i) {
+  ShowTypeControls(i);
+  state_.ElementType = static_cast<std::int16_t>(i);
+  RebuildElementNow();
+}
+
+void UnitMaker::ShowTypeControls(int i) {
   for (QAction* a : typeMenu_) a->setChecked(false);
   typeMenu_[static_cast<std::size_t>(i)]->setChecked(true);
   setWindowTitle(QStringLiteral("Vantrel: ") + typeMenu_[static_cast<std::size_t>(i)]->text());
-  state_.ElementType = static_cast<std::int16_t>(i);
   stretchToFit_->setVisible(i < 6);
   const bool grid = i < 13;
   frames_[4]->setVisible(grid);
   label1_[2]->setVisible(grid);
   patternPicker_->setVisible(grid);
-  RebuildElementNow();
 }
 
 void UnitMaker::SetBackground(Color c) {
@@ -537,6 +547,8 @@ void UnitMaker::PrintCurrent() {
 
 void UnitMaker::QuitProgram() {
   if (quitting_) return;
+  // Cancel keeps the program running with nothing lost.
+  if (!documents_->MaybeSave()) return;
   quitting_ = true;
   if (services_.ShowHelp) services_.ShowHelp(-4);
   const double dpi = logicalDpiX();
@@ -554,7 +566,64 @@ void UnitMaker::QuitProgram() {
 
 void UnitMaker::closeEvent(QCloseEvent* event) {
   QuitProgram();
-  event->accept();
+  if (quitting_)
+    event->accept();
+  else
+    event->ignore();
+}
+
+// Each control that changes the design reports the change after its own handler
+// has run, as one undoable step.
+void UnitMaker::WireDocument() {
+  DocumentController::FileDialogs dialogs{services_.ChooseOpenFile, services_.ChooseSaveFile};
+  documents_ = new DocumentController(*this, std::move(dialogs));
+  auto note = [this](const QString& text) { return [this, text] { documents_->NoteChange(text); }; };
+  connect(clearButton_, &QPushButton::clicked, this, note(tr("Clear")));
+  for (QAction* a : typeMenu_) connect(a, &QAction::triggered, this, note(tr("Element")));
+  connect(patternLines_, &NumberLabel::Changed, this, note(tr("Line Count")));
+  connect(picture1_, &PictureBox::Pressed, this, note(tr("Fill")));
+  connect(colorSel_, &PictureBox::Pressed, this, [this](Qt::MouseButton b) {
+    documents_->NoteChange(b == Qt::RightButton ? tr("Background") : tr("Line Color"));
+  });
+  connect(patternPicker_, &PictureBox::Pressed, this, note(tr("Pattern Cell")));
+  connect(patternHeight_, &NumberLabel::Changed, this, note(tr("Pattern Size")));
+  connect(patternWidth_, &NumberLabel::Changed, this, note(tr("Pattern Size")));
+  connect(stretchToFit_, &QCheckBox::toggled, this, note(tr("Stretch to Fit")));
+  connect(printColor_, &QAction::triggered, this, note(tr("Color Print")));
+}
+
+Design UnitMaker::CurrentDesign() const {
+  return CaptureDesign(state_, LabelLineCount(), stretchToFit_->isChecked());
+}
+
+void UnitMaker::ApplyDesignToWindow(const Design& design) {
+  ShowTypeControls(design.ElementType);
+  ApplyDesign(design, state_, picture1_->Surface());
+  picture1_->update();
+  {
+    // The controls follow the design; their own handlers must not run again.
+    const QSignalBlocker lines(patternLines_), rows(patternHeight_), cols(patternWidth_), stretch(stretchToFit_);
+    patternLines_->SetCaption(QString::number(design.LineCount));
+    patternHeight_->SetCaption(QString::number(design.PatternRows));
+    patternWidth_->SetCaption(QString::number(design.PatternCols));
+    stretchToFit_->setChecked(design.Stretch);
+  }
+  printColor_->setChecked(design.ColorPrint);
+  // The grid is laid out with every cell selected, then the empty ones toggled as clicks do.
+  LayoutPatternGrid(state_, patternPicker_->Surface());
+  for (int r = 1; r <= design.PatternRows; ++r)
+    for (int c = 1; c <= design.PatternCols; ++c)
+      if (!design.CellSelected(r, c))
+        TogglePatternCell(state_, patternPicker_->Surface(), static_cast<float>(c) - 0.5f,
+                          static_cast<float>(r) - 0.5f);
+  patternPicker_->update();
+  // Until the background first changes, Current Color keeps the window's own colour.
+  QPalette p = currentColors_->palette();
+  p.setColor(QPalette::WindowText, ToQColor(design.LineColor));
+  const bool startBackground = design.BackColor == kWhite && design.OutlineColor == kBlack;
+  p.setColor(QPalette::Window, startBackground ? QApplication::palette().color(QPalette::Base)
+                                               : ToQColor(design.BackColor));
+  currentColors_->setPalette(p);
 }
 
 }  // namespace vantrel

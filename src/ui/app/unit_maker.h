@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "design/design.h"
 #include "editor/element_state.h"
 
 class QAction;
@@ -20,6 +21,7 @@ class QPushButton;
 namespace vantrel {
 
 class Displayer;
+class DocumentController;
 class NumberLabel;
 class PictureBox;
 class SpinButton;
@@ -41,13 +43,23 @@ class UnitMaker : public QMainWindow {
     std::function<QColor(const QColor& initial, QWidget* parent)> ChooseColor;
     /** Ends the program's event loop; QCoreApplication::exit when unset. */
     std::function<void()> EndProgram;
+    /** Ask for a design file to open and for a place to save one; file dialogs when unset. */
+    std::function<QString(QWidget* parent, const QString& folder)> ChooseOpenFile;
+    std::function<QString(QWidget* parent, const QString& suggested)> ChooseSaveFile;
   };
 
   UnitMaker(ElementState& state, Services services, QWidget* parent = nullptr);
   ~UnitMaker() override;
 
-  /** Saves the position, closes help and ends the program. */
+  /** Asks about unsaved changes, then saves the position, closes help and ends the program. */
   void QuitProgram();
+
+  /** The design as the window shows it now. */
+  Design CurrentDesign() const;
+  /** Shows `design`: rebuilds and replays the element and sets every control to match. */
+  void ApplyDesignToWindow(const Design& design);
+  /** The open document: files, undo and redo. */
+  DocumentController* Documents() const { return documents_; }
 
   // The controls, by their names, for the program's own wiring and for tests.
   PictureBox* Picture1() const { return picture1_; }
@@ -117,6 +129,8 @@ class UnitMaker : public QMainWindow {
   void CreateControls();
   void CreateMenus();
   void WireControls();
+  void WireDocument();
+  void ShowTypeControls(int i);
   void PlaceAtStart();
   void DrawPalette();
   void ChooseType(int i);
@@ -184,6 +198,7 @@ class UnitMaker : public QMainWindow {
   QAction* stitchAlongMenu_ = nullptr;
 
   Displayer* displayer_ = nullptr;
+  DocumentController* documents_ = nullptr;
 };
 
 /** The 16 colours of the palette, as 0x00BBGGRR, by index. */
