@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "cli/exit_status.h"
 #include "cli/export_command.h"
+#include "cli/template_command.h"
 
 namespace vantrel {
 namespace {
@@ -43,6 +44,7 @@ int RunHeadless(const char* programName, const HeadlessCommand& command,
 std::vector<HeadlessCommand> HeadlessCommands() {
   std::vector<HeadlessCommand> commands;
   commands.push_back(ExportCommand());
+  commands.push_back(TemplateCommand());
   return commands;
 }
 

@@ -1,0 +1,109 @@
+#include "cli/template_command.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <optional>
+
+#include "cli/exit_status.h"
+#include "io/design_file.h"
+#include "io/stitch_csv.h"
+#include "stitching/template_document.h"
+
+namespace vantrel {
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("vantrel::TemplateCommand", text); }
+
+const QString kWidth = QStringLiteral("width-mm");
+const QString kSpacing = QStringLiteral("spacing-mm");
+const QString kPage = QStringLiteral("page");
+
+/** A number in [low, high] from an option's text, or nothing. */
+std::optional<double> NumberIn(const QString& text, double low, double high) {
+  bool ok = false;
+  const double v = text.toDouble(&ok);
+  if (!ok || !std::isfinite(v) || v < low || v > high) return std::nullopt;
+  return v;
+}
+
+CommandResult Run(const CommandRequest& request) {
+  auto fail = [](int status, const QString& message) { return CommandResult{status, message}; };
+  const QString suffix = QFileInfo(request.Output).suffix().toLower();
+  if (suffix != QLatin1String("pdf") && suffix != QLatin1String("svg") && suffix != QLatin1String("csv"))
+    return fail(kExitBadArguments,
+                Tr("--template writes .pdf, .svg or .csv files; \"%1\" is none of them.").arg(request.Output));
+  const QCommandLineParser& o = request.Options;
+  if (o.isSet(kWidth) && o.isSet(kSpacing))
+    return fail(kExitBadArguments, Tr("Give --width-mm or --spacing-mm, not both."));
+  TemplateSettings settings;
+  if (o.isSet(kWidth)) {
+    const auto w = NumberIn(o.value(kWidth), 10.0, 5000.0);
+    if (!w) return fail(kExitBadArguments, Tr("--width-mm takes a width from 10 to 5000 mm, not \"%1\".").arg(o.value(kWidth)));
+    settings.Stitching.WidthMm = *w;
+  }
+  if (o.isSet(kSpacing)) {
+    const auto s = NumberIn(o.value(kSpacing), 0.5, 100.0);
+    if (!s) return fail(kExitBadArguments, Tr("--spacing-mm takes a spacing from 0.5 to 100 mm, not \"%1\".").arg(o.value(kSpacing)));
+    settings.Stitching.SpacingMm = *s;
+  }
+  if (o.isSet(kPage)) {
+    // As for --export: a paper name, then ",landscape" or ",portrait" if wanted.
+    const QStringList parts = o.value(kPage).split(QLatin1Char(','));
+    const QString page = parts.value(0).trimmed().toLower();
+    const QString turn = parts.value(1).trimmed().toLower();
+    const std::pair<const char*, TemplatePaper> papers[] = {
+        {"a4", TemplatePaper::A4}, {"a3", TemplatePaper::A3}, {"letter", TemplatePaper::Letter}, {"legal", TemplatePaper::Legal}};
+    const auto it = std::find_if(std::begin(papers), std::end(papers),
+                                 [&](const auto& p) { return page == QLatin1String(p.first); });
+    const bool turnOk = parts.size() == 1 || turn == QLatin1String("landscape") || turn == QLatin1String("portrait");
+    if (it == std::end(papers) || parts.size() > 2 || !turnOk)
+      return fail(kExitBadArguments,
+                  Tr("--page is A4, A3, Letter or Legal, with ',landscape' or ',portrait' after it, not '%1'.")
+                      .arg(o.value(kPage)));
+    settings.Paper = it->second;
+    settings.Orientation = turn == QLatin1String("landscape") ? QPageLayout::Landscape : QPageLayout::Portrait;
+  }
+
+  QString error;
+  const std::optional<Design> design = ReadDesignFile(request.Design, &error);
+  if (!design) return fail(kExitBadDesign, error);
+  const StitchTemplate t = BuildStitchTemplate(*design, settings.Stitching);
+  if (t.Stitches.empty())
+    return fail(kExitBadDesign, Tr("%1: the design has no filled areas, so there is nothing to stitch.")
+                                    .arg(QFileInfo(request.Design).fileName()));
+  QByteArray bytes;
+  if (suffix == QLatin1String("svg")) {
+    bytes = TemplateSvg(t);
+  } else if (suffix == QLatin1String("csv")) {
+    bytes = StitchCsv(t);
+  } else {
+    bytes = TemplatePdf(t, settings, &error);
+    if (bytes.isEmpty()) return fail(kExitCannotWrite, Tr("Cannot make the template: %1").arg(error));
+  }
+  if (!WriteTemplateFile(request.Output, bytes, &error)) return fail(kExitCannotWrite, error);
+  return {};
+}
+
+}  // namespace
+
+HeadlessCommand TemplateCommand() {
+  HeadlessCommand c;
+  c.Name = QStringLiteral("template");
+  c.Description = Tr("Writes the stitching template of DESIGN to OUT: .pdf (hole sheets at true size, "
+                     "instructions, summary), .svg (the hole sheet) or .csv (the stitch list).");
+  c.ValueName = QStringLiteral("OUT");
+  c.Options = {
+      QCommandLineOption(kWidth, Tr("Template: width of the finished piece in mm (default 400)."), QStringLiteral("W")),
+      QCommandLineOption(kSpacing, Tr("Template: size the piece so that the closest holes are S mm apart."),
+                         QStringLiteral("S")),
+      QCommandLineOption(kPage, Tr("Template: the paper, A4 (default), A3, Letter or Legal, with ',landscape' if wanted."),
+                         QStringLiteral("A4[,landscape]")),
+  };
+  c.Run = Run;
+  return c;
+}
+
+}  // namespace vantrel
