@@ -99,6 +99,7 @@ e2e_check "Enter closes the About box too" e2e_wait_gone "$ABOUT" 10
 
 # Ending the program closes the help window with it.
 e2e_click EndButton
+e2e_answer_prompt alt+d   # an Element item was taken above: Discard
 rc=$(e2e_wait_app_exit 30) || e2e_fail "the End button did not end the program"
 e2e_check "the program ends cleanly with its help window open" test "$rc" -eq 0
 
