@@ -14,7 +14,7 @@ E2E_BUILD=$(realpath "${2:?usage: $0 <vantrel-binary> <build-dir>}")
 E2E_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 E2E_SRC=$(cd "$E2E_LIB/../.." && pwd)
 E2E_NAME=$(basename "${BASH_SOURCE[1]:-$0}" .sh)
-E2E_DIR=$E2E_BUILD/e2e-runs/$E2E_NAME
+E2E_DIR=${VANTREL_E2E_DIR:-$E2E_BUILD/e2e-runs/$E2E_NAME}
 rm -rf "$E2E_DIR"
 mkdir -p "$E2E_DIR"
 # Named after this run, so that nothing left of an earlier run can read it.

@@ -4,7 +4,10 @@
 #include "pattern/printing.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -21,7 +24,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPointer>
 #include <QPushButton>
+#include <QCompleter>
+#include <QAbstractItemView>
+#include <QTest>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -780,6 +787,218 @@ TEST_F(PrintProblemTest, RealDialogsOfferSaveAsPdfAndAskForAFileName) {
   EXPECT_EQ(PdfPages(file), 1);
 }
 
+QString DefaultDestination();
+
+// --- the PDF fallback never replaces a file the user was not asked about ------------------
+
+/** An environment variable set for one test and put back afterwards. */
+class EnvOverride {
+ public:
+  EnvOverride(const char* name, const QByteArray& value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+    qputenv(name, value);
+  }
+  ~EnvOverride() {
+    if (had_)
+      qputenv(name_, old_);
+    else
+      qunsetenv(name_);
+  }
+  EnvOverride(const EnvOverride&) = delete;
+  EnvOverride& operator=(const EnvOverride&) = delete;
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray old_;
+};
+
+QByteArray ReadAll(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct ExistingFileCase {
+  std::string Name;
+  QString Typed;  // typed into the save dialog over the suggested name
+  bool Agree;     // the answer to the question about replacing existing.pdf
+};
+void PrintTo(const ExistingFileCase& c, std::ostream* os) { *os << c.Name; }
+
+class ExistingPdfTest : public PrintProblemTest,
+                        public ::testing::WithParamInterface<ExistingFileCase> {};
+
+// The real save dialog, typed into with keys; its own question covers the final name.
+TEST_P(ExistingPdfTest, SurvivesUnlessTheUserAgreedToReplaceIt) {
+  REQUIRE_POPPLER();
+  const ExistingFileCase& c = GetParam();
+  const EnvOverride home("HOME", dir.path().toLocal8Bit());  // the dialog opens in the test folder
+  const QString existing = dir.filePath(QStringLiteral("existing.pdf"));
+  const QByteArray keep = "the user's own file";
+  {
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(keep);
+  }
+  QStringList questions;
+  int dialogsSeen = 0;
+  QPointer<QFileDialog> answered;
+  QTimer driver;
+  driver.setInterval(20);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      questions.push_back(box->text());
+      QAbstractButton* button = box->button(c.Agree ? QMessageBox::Yes : QMessageBox::No);
+      if (button) QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      if (dialog == answered) {  // still open after "No": leave it
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        return;
+      }
+      answered = dialog;
+      ++dialogsSeen;
+      auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (!nameEdit) return;
+      nameEdit->setFocus();
+      QTest::keyClick(nameEdit, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(nameEdit, c.Typed);
+      if (QCompleter* completer = nameEdit->completer()) completer->popup()->hide();
+      // Pressed once this tick is over: the dialog's question runs an event loop of its own.
+      QTimer::singleShot(0, nameEdit, [nameEdit] { QTest::keyClick(nameEdit, Qt::Key_Return); });
+    }
+  });
+  driver.start();
+  user.Choices = {PrintChoice::SaveAsPdf};
+  PrintHooks hooks = user.Hooks(NoPrinter);
+  hooks.AskFileName = nullptr;  // the real dialog
+  const PrintOutcome outcome = PrintPattern(state, false, nullptr, hooks);
+  driver.stop();
+
+  EXPECT_EQ(dialogsSeen, 1);
+  ASSERT_EQ(questions.size(), 1) << "one question about replacing the file";
+  EXPECT_TRUE(questions[0].contains(QStringLiteral("existing.pdf"))) << questions[0].toStdString();
+  if (c.Agree) {
+    EXPECT_EQ(outcome, PrintOutcome::SavedAsPdf);
+    EXPECT_EQ(PdfPages(existing), 1);
+  } else {
+    EXPECT_EQ(outcome, PrintOutcome::Cancelled);
+    EXPECT_EQ(ReadAll(existing), keep);
+  }
+  EXPECT_EQ(WrittenFiles(), QStringList{QStringLiteral("existing.pdf")}) << "no other file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TypedName, ExistingPdfTest,
+    ::testing::Values(ExistingFileCase{"WithoutSuffixDeclined", QStringLiteral("existing"), false},
+                      ExistingFileCase{"WithSuffixDeclined", QStringLiteral("existing.pdf"), false},
+                      ExistingFileCase{"WithoutSuffixAgreed", QStringLiteral("existing"), true},
+                      ExistingFileCase{"WithSuffixAgreed", QStringLiteral("existing.pdf"), true}),
+    [](const auto& info) { return info.param.Name; });
+
+// A chooser that hands back a bare name: the suffix is added here, and so is the question.
+TEST_F(PrintProblemTest, NameThatGainsItsSuffixIsReplacedOnlyWhenTheUserAgrees) {
+  REQUIRE_POPPLER();
+  const QString existing = dir.filePath(QStringLiteral("existing.pdf"));
+  const QByteArray keep = "the user's own file";
+  {
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(keep);
+  }
+  QStringList asked;
+  std::vector<bool> answers = {false, true};
+  user.Choices = {PrintChoice::SaveAsPdf};
+  user.FileNames = {dir.filePath(QStringLiteral("existing")), dir.filePath(QStringLiteral("existing"))};
+  PrintHooks hooks = user.Hooks(NoPrinter);
+  hooks.ConfirmReplace = [&](QWidget*, const QString& fileName) {
+    asked.push_back(fileName);
+    const bool answer = answers[asked.size() - 1];
+    if (!answer) {
+      EXPECT_EQ(ReadAll(existing), keep) << "replaced before the answer";
+    }
+    return answer;
+  };
+  EXPECT_EQ(PrintPattern(state, false, nullptr, hooks), PrintOutcome::SavedAsPdf);
+  // Declined: the name is asked again, starting from the final name; then agreed.
+  EXPECT_EQ(asked, (QStringList{existing, existing}));
+  ASSERT_EQ(user.Suggested.size(), 2u);
+  EXPECT_EQ(user.Suggested[1], existing);
+  EXPECT_EQ(PdfPages(existing), 1);
+  EXPECT_EQ(WrittenFiles(), QStringList{QStringLiteral("existing.pdf")});
+}
+
+// --- the print server: silent, without the named printer ------------------------------------
+
+/** A local port that takes connections (the kernel queues them) and never answers. */
+class SilentListener {
+ public:
+  SilentListener() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        listen(fd_, 16) == 0 &&
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      port_ = ntohs(address.sin_port);
+  }
+  ~SilentListener() {
+    if (fd_ >= 0) close(fd_);
+  }
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+  int Port() const { return port_; }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
+
+TEST_F(PrintProblemTest, SilentPrintServerIsReportedInTimeWhileTheWindowKeepsAnswering) {
+  SilentListener silent;
+  ASSERT_NE(silent.Port(), 0);
+  const EnvOverride server("CUPS_SERVER",
+                           QByteArrayLiteral("127.0.0.1:") + QByteArray::number(silent.Port()));
+  // The event loop keeps running during the look-up: these ticks are its answers.
+  int ticks = 0;
+  QTimer ping;
+  ping.setInterval(50);
+  QObject::connect(&ping, &QTimer::timeout, [&] { ++ticks; });
+  ping.start();
+  bool overdue = false;
+  QTimer bound;
+  bound.setSingleShot(true);
+  QObject::connect(&bound, &QTimer::timeout, [&] { overdue = true; });
+  bound.start(kPrinterLookupTimeoutMs + 5000);
+  int ticksWhenTold = -1;
+  PrintHooks hooks = user.Hooks(nullptr);
+  hooks.AskWhatToDo = [&](QWidget*, PrintProblem problem, const QString& message) {
+    ticksWhenTold = ticks;
+    user.Problems.push_back(problem);
+    user.Messages.push_back(message);
+    return PrintChoice::Cancel;
+  };
+  EXPECT_EQ(PrintPattern(state, false, nullptr, hooks), PrintOutcome::Cancelled);
+  EXPECT_FALSE(overdue) << "the look-up outlasted its bound";
+  ASSERT_EQ(user.Problems, std::vector<PrintProblem>{PrintProblem::ServerNotAnswering});
+  EXPECT_TRUE(user.Messages[0].startsWith(QStringLiteral("The print server does not answer")));
+  EXPECT_GE(ticksWhenTold, 5) << "the event loop stood still while the server was silent";
+}
+
+TEST_F(PrintProblemTest, MissingDefaultPrinterIsNamed) {
+  if (DefaultDestination().isEmpty()) GTEST_SKIP() << "no CUPS spooler is running";
+  const QString name = QStringLiteral("VantrelNoSuchQueue%1").arg(QCoreApplication::applicationPid());
+  const EnvOverride lpdest("LPDEST", name.toUtf8());
+  EXPECT_EQ(PrintPattern(state, false, nullptr, user.Hooks(nullptr)), PrintOutcome::Cancelled);
+  ASSERT_EQ(user.Problems, std::vector<PrintProblem>{PrintProblem::PrinterNotFound});
+  EXPECT_EQ(user.Messages[0],
+            QStringLiteral("The default printer \"%1\" was not found. Choose another default "
+                           "printer in the system's printer settings, or save the pattern as a "
+                           "PDF file.")
+                .arg(name));
+}
+
 TEST_F(PrintProblemTest, WithoutASpoolerTheRealDefaultPrinterIsReportedMissing) {
   if (!QPrinterInfo::defaultPrinter().isNull())
     GTEST_SKIP() << "a default printer is set up; the spooler test prints on it";
@@ -856,6 +1075,57 @@ bool Poll(const std::function<bool()>& done, int limitMs) {
   return true;
 }
 
+/** The first page's size in points, as pdfinfo reads it; empty when it cannot. */
+QSizeF PdfPageSize(const QString& file) {
+  const ToolRun run = RunTool(QStringLiteral("pdfinfo"), {file});
+  const auto match = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))
+                         .match(run.Output);
+  return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble())
+                          : QSizeF();
+}
+
+/** A page whose printable area is the whole sheet, as the program draws it at 1200 dpi. */
+PageGeometry WholePage(QSizeF points) {
+  const QPageLayout layout(QPageSize(points, QPageSize::Point), QPageLayout::Portrait, QMarginsF());
+  return {QRectF(QPointF(0, 0), points), QSizeF(layout.paintRectPixels(1200).size()), 1200.0};
+}
+
+/**
+ * Prints through the spooler with the real dialogs replaced by `user`, waits until
+ * the queue has finished the job and cups-pdf its file; the file, or empty.
+ */
+QString PrintAndFetch(ElementState& state, const QString& title, const QString& destination,
+                      ScriptedUser& user) {
+  const QDir folder(CupsPdfFolder());
+  const auto ours = [&] {
+    return folder.entryInfoList({QStringLiteral("*") + title + QStringLiteral("*.pdf")},
+                                QDir::Files, QDir::Time);
+  };
+  for (const QFileInfo& old : ours()) QFile::remove(old.filePath());
+  PrintHooks hooks = user.Hooks(nullptr);  // the real default printer
+  hooks.JobTitle = title;
+  if (PrintPattern(state, false, nullptr, hooks) != PrintOutcome::Printed) return {};
+  // Wait for the queue to empty, then for Ghostscript to finish the file.
+  const bool emptied = Poll(
+      [&] {
+        return RunTool(QStringLiteral("lpstat"), {QStringLiteral("-o"), destination})
+            .Output.trimmed()
+            .isEmpty();
+      },
+      120000);
+  if (!emptied) return {};
+  QString file;
+  Poll(
+      [&] {
+        const auto found = ours();
+        if (found.isEmpty() || found.front().size() == 0) return false;
+        file = found.front().filePath();
+        return PdfPages(file) > 0;
+      },
+      60000);
+  return file;
+}
+
 class SpoolerTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SpoolerTest, PrintsOnePageOnTheDefaultPrinter) {
@@ -874,60 +1144,113 @@ TEST_P(SpoolerTest, PrintsOnePageOnTheDefaultPrinter) {
   const QString title = QStringLiteral("vantrel_print_test_%1_%2")
                             .arg(QCoreApplication::applicationPid())
                             .arg(colour ? QStringLiteral("colour") : QStringLiteral("black"));
-  const QDir folder(CupsPdfFolder());
-  const auto ours = [&] {
-    return folder.entryInfoList({QStringLiteral("*") + title + QStringLiteral("*.pdf")},
-                                QDir::Files, QDir::Time);
-  };
-  for (const QFileInfo& old : ours()) QFile::remove(old.filePath());
-
   ScriptedUser user;
-  PrintHooks hooks = user.Hooks(nullptr);  // the real default printer
-  hooks.JobTitle = title;
-  ASSERT_EQ(PrintPattern(state, false, nullptr, hooks), PrintOutcome::Printed)
-      << (user.Messages.empty() ? std::string() : user.Messages.front().toStdString());
+  const QString file = PrintAndFetch(state, title, destination, user);
+  ASSERT_FALSE(file.isEmpty()) << "no complete " << title.toStdString() << "*.pdf in "
+                               << CupsPdfFolder().toStdString() << "; "
+                               << user.Messages.join(QLatin1Char(' ')).toStdString();
   EXPECT_TRUE(user.Problems.empty());
   EXPECT_EQ(Snapshot(state), before);
-
-  // Wait for the queue to empty, then for Ghostscript to finish the file.
-  ASSERT_TRUE(Poll(
-      [&] {
-        return RunTool(QStringLiteral("lpstat"), {QStringLiteral("-o"), destination})
-            .Output.trimmed()
-            .isEmpty();
-      },
-      120000))
-      << "the job stayed in the queue";
-  QString file;
-  ASSERT_TRUE(Poll(
-      [&] {
-        const auto found = ours();
-        if (found.isEmpty() || found.front().size() == 0) return false;
-        file = found.front().filePath();
-        return PdfPages(file) > 0;
-      },
-      60000))
-      << "no complete " << title.toStdString() << "*.pdf in " << folder.path().toStdString();
 
   EXPECT_EQ(PdfPages(file), 1);
   const QImage image = RasterisePdf(file);
   ASSERT_FALSE(image.isNull());
-  QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-  const PageGeometry page = PageGeometry::Of(printer);
+  // The PDF queue's printable area is the whole sheet: the fit uses all of it.
+  const PageGeometry page = WholePage(PdfPageSize(file));
   const std::vector<PageLine> lines = ExpectedLines(state, page, false);
   const auto masks = LineMasks(lines, image.size());
   // The spooler's Ghostscript may shift colours a little.
   EXPECT_EQ(MissingLines(image, lines, masks, 40), "");
   EXPECT_EQ(ExtentOf(image, kRed).isEmpty(), !colour);
   EXPECT_EQ(ExtentOf(image, kBlack).isEmpty(), colour);
-  const QRectF area = page.PrintableRaster();
-  const QRgb paper = image.pixel(qRound(area.center().x()), qRound(area.bottom()) - 4);
-  EXPECT_TRUE(SameColor(paper, colour ? kPaleYellow : kWhite, 40));
+  // In colour the box reaches every edge of the sheet; in black the paper stays bare.
+  const Color paper = colour ? kPaleYellow : kWhite;
+  const int w = image.width(), h = image.height();
+  for (const QPoint corner : {QPoint(1, 1), QPoint(w - 2, 1), QPoint(1, h - 2), QPoint(w - 2, h - 2),
+                              QPoint(w / 2, h - 2)})
+    EXPECT_TRUE(SameColor(image.pixel(corner), paper, 40))
+        << "at " << corner.x() << "," << corner.y() << " of " << w << "x" << h;
   QFile::remove(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(ColourPrint, SpoolerTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Colour" : "Black"; });
+
+/**
+ * A cups-pdf queue of the test's own, the default printer of this process only
+ * (LPDEST); removed at the end. Needs root and a running spooler.
+ */
+class PrivateQueueTest : public ::testing::Test {
+ protected:
+  void CreateQueue(const QString& kind, const QStringList& options) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may set up a print queue of its own";
+    if (!HaveTool("lpadmin") || !HaveTool("cupsreject") || DefaultDestination().isEmpty())
+      GTEST_SKIP() << "no CUPS spooler is running (scripts/cups.sh start)";
+    name_ = QStringLiteral("Vantrel%1%2").arg(kind).arg(QCoreApplication::applicationPid());
+    const ToolRun made = RunTool(
+        QStringLiteral("lpadmin"),
+        QStringList{QStringLiteral("-p"), name_, QStringLiteral("-E"), QStringLiteral("-v"),
+                    QStringLiteral("cups-pdf:/"), QStringLiteral("-m"),
+                    QStringLiteral("lsb/usr/cups-pdf/CUPS-PDF_opt.ppd")} +
+            options);
+    ASSERT_EQ(made.ExitCode, 0) << made.Output.toStdString();
+    lpdest_.emplace("LPDEST", name_.toUtf8());
+  }
+  void TearDown() override {
+    lpdest_.reset();
+    if (!name_.isEmpty()) RunTool(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name_});
+  }
+  QString name_;
+  std::optional<EnvOverride> lpdest_;
+  QTemporaryDir dir;
+};
+
+TEST_F(PrivateQueueTest, RefusedJobIsReportedAndThePageOfferedAsPdf) {
+  REQUIRE_POPPLER();
+  CreateQueue(QStringLiteral("Reject"), {});
+  if (IsSkipped() || HasFatalFailure()) return;
+  ASSERT_EQ(RunTool(QStringLiteral("cupsreject"), {name_}).ExitCode, 0);
+  ElementState state = BuildElement(2, 2, 2, {{0, kRed, 6}});
+  ScriptedUser user;
+  user.Choices = {PrintChoice::SaveAsPdf};
+  user.FileNames = {dir.filePath(QStringLiteral("refused.pdf"))};
+  EXPECT_EQ(PrintPattern(state, false, nullptr, user.Hooks(nullptr)), PrintOutcome::SavedAsPdf);
+  ASSERT_EQ(user.Problems, std::vector<PrintProblem>{PrintProblem::PrinterError});
+  EXPECT_TRUE(user.Messages[0].startsWith(
+      QStringLiteral("The printer \"%1\" reported an error, and the pattern was not printed")
+          .arg(name_)))
+      << user.Messages[0].toStdString();
+  EXPECT_TRUE(user.Messages[0].contains(QStringLiteral("accepting jobs")))
+      << user.Messages[0].toStdString();
+  EXPECT_EQ(PdfPages(dir.filePath(QStringLiteral("refused.pdf"))), 1);
+  EXPECT_TRUE(
+      RunTool(QStringLiteral("lpstat"), {QStringLiteral("-o"), name_}).Output.trimmed().isEmpty());
+}
+
+TEST_F(PrivateQueueTest, LetterQueuePrintsOnLetterWithTheBoxToTheSheetsEdges) {
+  REQUIRE_POPPLER();
+  CreateQueue(QStringLiteral("Letter"), {QStringLiteral("-o"), QStringLiteral("PageSize=Letter")});
+  if (IsSkipped() || HasFatalFailure()) return;
+  ElementState state = BuildElement(0, 2, 3, {{0, kRed, 8}, {9, kBlue, 8}});
+  state.BackColor = kPaleBlue;
+  const QString title =
+      QStringLiteral("vantrel_letter_test_%1").arg(QCoreApplication::applicationPid());
+  ScriptedUser user;
+  const QString file = PrintAndFetch(state, title, name_, user);
+  ASSERT_FALSE(file.isEmpty()) << user.Messages.join(QLatin1Char(' ')).toStdString();
+  const QSizeF size = PdfPageSize(file);
+  EXPECT_NEAR(size.width(), 612, 1);
+  EXPECT_NEAR(size.height(), 792, 1);
+  const QImage image = RasterisePdf(file);
+  ASSERT_FALSE(image.isNull());
+  const int w = image.width(), h = image.height();
+  for (const QPoint corner : {QPoint(1, 1), QPoint(w - 2, 1), QPoint(1, h - 2), QPoint(w - 2, h - 2)})
+    EXPECT_TRUE(SameColor(image.pixel(corner), kPaleBlue, 40))
+        << "at " << corner.x() << "," << corner.y() << " of " << w << "x" << h;
+  const std::vector<PageLine> lines = ExpectedLines(state, WholePage(size), false);
+  EXPECT_EQ(MissingLines(image, lines, LineMasks(lines, image.size()), 40), "");
+  QFile::remove(file);
+}
 
 }  // namespace
 }  // namespace vantrel

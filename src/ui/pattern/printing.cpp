@@ -3,19 +3,26 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMarginsF>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QThread>
 #include <optional>
 
 #include "editor/element_types.h"
 #include "painter_surface.h"
+#include "pattern/print_spooler.h"
 #include "pattern/tiling.h"
 
 namespace vantrel {
@@ -37,17 +44,27 @@ class WaitCursor {
   bool on_ = true;
 };
 
-std::unique_ptr<QPrinter> OpenDefaultPrinter() {
-  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-  // Without a printer Qt would fall back to a PDF printer with no file name.
-  if (info.isNull()) return nullptr;
-  return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+// Runs blocking work on a thread of its own while the window goes on painting and
+// answering the window manager. Input waits until the work is done, so that no
+// command can start in the middle of this one.
+template <typename Work>
+auto RunWhileResponsive(Work work) -> decltype(work()) {
+  std::optional<decltype(work())> result;
+  QEventLoop loop;
+  std::unique_ptr<QThread> thread(QThread::create([&] { result = work(); }));
+  QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
+                   Qt::QueuedConnection);
+  thread->start();
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  thread->wait();  // the work ends in bounded time of its own
+  return std::move(*result);
 }
 
 PrintChoice AskWithMessageBox(QWidget* parent, PrintProblem, const QString& message) {
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Print"), message, QMessageBox::NoButton,
-                  parent);
-  QPushButton* save = box.addButton(QStringLiteral("Save as PDF..."), QMessageBox::AcceptRole);
+  QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("Printing", "Print"), message,
+                  QMessageBox::NoButton, parent);
+  QPushButton* save = box.addButton(QCoreApplication::translate("Printing", "Save as PDF..."),
+                                    QMessageBox::AcceptRole);
   box.addButton(QMessageBox::Cancel);
   box.setDefaultButton(save);
   box.exec();
@@ -55,63 +72,140 @@ PrintChoice AskWithMessageBox(QWidget* parent, PrintProblem, const QString& mess
 }
 
 QString AskWithSaveDialog(QWidget* parent, const QString& suggested) {
-  return QFileDialog::getSaveFileName(parent, QStringLiteral("Save Pattern as PDF"), suggested,
-                                      QStringLiteral("PDF files (*.pdf)"));
+  QFileDialog dialog(parent, QCoreApplication::translate("Printing", "Save Pattern as PDF"),
+                     suggested, QCoreApplication::translate("Printing", "PDF files (*.pdf)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  // The dialog adds the suffix itself, so that its overwrite question names the final file.
+  dialog.setDefaultSuffix(QStringLiteral("pdf"));
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList files = dialog.selectedFiles();
+  return files.isEmpty() ? QString() : files.front();
+}
+
+bool AskWithReplaceBox(QWidget* parent, const QString& fileName) {
+  const QMessageBox::StandardButton answer = QMessageBox::question(
+      parent, QCoreApplication::translate("Printing", "Save Pattern as PDF"),
+      QCoreApplication::translate("Printing", "%1 already exists.\nDo you want to replace it?")
+          .arg(QDir::toNativeSeparators(fileName)),
+      QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  return answer == QMessageBox::Yes;
 }
 
 QString WithPdfSuffix(const QString& fileName) {
   return QFileInfo(fileName).suffix().isEmpty() ? fileName + QStringLiteral(".pdf") : fileName;
 }
 
-// Prints on the default printer; the problem when the page did not get there.
-std::optional<PrintProblem> PrintOnDefaultPrinter(ElementState& state, bool stretch,
-                                                  const PrintHooks& hooks, QString& printerName) {
-  std::unique_ptr<QPrinter> printer =
-      hooks.OpenPrinter ? hooks.OpenPrinter() : OpenDefaultPrinter();
-  if (!printer) return PrintProblem::NoPrinter;
-  printerName = printer->printerName();
+/** The page on a PDF device: layout, resolution and title as given. */
+bool WritePdfPage(ElementState& state, bool stretch, QIODevice& out, const QPageLayout& layout,
+                  const QString& title) {
+  QPdfWriter writer(&out);
+  writer.setPageLayout(layout);
+  writer.setResolution(1200);
+  writer.setTitle(title);
+  writer.setCreator(QStringLiteral("Vantrel"));
+  return RenderPatternPage(state, stretch, writer);
+}
+
+// What kept the page from the printer, with the printer's name and the spooler's words.
+struct PrintFailure {
+  PrintProblem Problem;
+  QString Name;
+  QString Detail;
+};
+
+std::optional<PrintFailure> PrintOnGivenPrinter(ElementState& state, bool stretch,
+                                                const PrintHooks& hooks) {
+  std::unique_ptr<QPrinter> printer = hooks.OpenPrinter();
+  if (!printer) return PrintFailure{PrintProblem::NoPrinter, {}, {}};
   printer->setDocName(hooks.JobTitle);
   if (!RenderPatternPage(state, stretch, *printer) || printer->printerState() == QPrinter::Error)
-    return PrintProblem::PrinterError;
+    return PrintFailure{PrintProblem::PrinterError, printer->printerName(), {}};
   return std::nullopt;
+}
+
+// The default printer through the spooler: find it and its page, draw the page as a
+// PDF in a private folder, hand it over, and see that the spooler took the job.
+std::optional<PrintFailure> PrintOnDefaultPrinter(ElementState& state, bool stretch,
+                                                  const PrintHooks& hooks) {
+  const DefaultPrinter printer =
+      RunWhileResponsive([] { return LookUpDefaultPrinter(kPrinterLookupTimeoutMs); });
+  switch (printer.Status) {
+    case SpoolerStatus::Ready: break;
+    case SpoolerStatus::NoPrinter: return PrintFailure{PrintProblem::NoPrinter, {}, {}};
+    case SpoolerStatus::NoDefault: return PrintFailure{PrintProblem::NoDefaultPrinter, {}, {}};
+    case SpoolerStatus::DefaultMissing:
+      return PrintFailure{PrintProblem::PrinterNotFound, printer.Name, {}};
+    case SpoolerStatus::NotAnswering:
+      return PrintFailure{PrintProblem::ServerNotAnswering, {}, {}};
+  }
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("page.pdf"));
+  QFile out(file);
+  if (!folder.isValid() || !out.open(QIODevice::WriteOnly) ||
+      !WritePdfPage(state, stretch, out, printer.Page, hooks.JobTitle) || !out.flush())
+    return PrintFailure{PrintProblem::PrinterError, printer.Name, out.errorString()};
+  out.close();
+  const SubmittedJob job = RunWhileResponsive([&] {
+    return SubmitPdfJob(printer.Name, file, hooks.JobTitle, kPrintJobTimeoutMs);
+  });
+  if (job.JobId != 0) return std::nullopt;
+  if (job.TimedOut) return PrintFailure{PrintProblem::ServerNotAnswering, printer.Name, {}};
+  return PrintFailure{PrintProblem::PrinterError, printer.Name, job.Error};
+}
+
+// The file name for the PDF, asked until the user gives one that may be written
+// (empty: cancelled). A name that gains its suffix here and names an existing file
+// is written only when the user agrees.
+QString AskPdfName(QWidget* parent, const PrintHooks& hooks, const QString& suggested) {
+  QString start = suggested;
+  for (;;) {
+    const QString chosen = hooks.AskFileName ? hooks.AskFileName(parent, start)
+                                             : AskWithSaveDialog(parent, start);
+    if (chosen.isEmpty()) return {};
+    const QString fileName = WithPdfSuffix(chosen);
+    if (fileName == chosen || !QFileInfo::exists(fileName)) return fileName;
+    const bool replace = hooks.ConfirmReplace ? hooks.ConfirmReplace(parent, fileName)
+                                              : AskWithReplaceBox(parent, fileName);
+    if (replace) return fileName;
+    start = fileName;
+  }
 }
 
 // Tells the user, and offers the same page as a PDF file until it is written or declined.
 PrintOutcome OfferPdf(ElementState& state, bool stretch, QWidget* parent, const PrintHooks& hooks,
-                      PrintProblem problem, const QString& printerName) {
+                      PrintFailure failure) {
   QString fileName = QDir::home().filePath(QStringLiteral("Vantrel pattern.pdf"));
-  QString name = printerName;
   for (;;) {
-    const QString message = PrintProblemMessage(problem, name);
-    const PrintChoice choice = hooks.AskWhatToDo ? hooks.AskWhatToDo(parent, problem, message)
-                                                 : AskWithMessageBox(parent, problem, message);
+    const QString message = PrintProblemMessage(failure.Problem, failure.Name, failure.Detail);
+    const PrintChoice choice = hooks.AskWhatToDo
+                                   ? hooks.AskWhatToDo(parent, failure.Problem, message)
+                                   : AskWithMessageBox(parent, failure.Problem, message);
     if (choice != PrintChoice::SaveAsPdf) return PrintOutcome::Cancelled;
-    const QString chosen = hooks.AskFileName ? hooks.AskFileName(parent, fileName)
-                                             : AskWithSaveDialog(parent, fileName);
+    const QString chosen = AskPdfName(parent, hooks, fileName);
     if (chosen.isEmpty()) return PrintOutcome::Cancelled;
-    fileName = WithPdfSuffix(chosen);
+    fileName = chosen;
     bool written = false;
     {
       WaitCursor wait;
       written = SavePatternPdf(state, stretch, fileName);
     }
     if (written) return PrintOutcome::SavedAsPdf;
-    problem = PrintProblem::PdfError;
-    name = QDir::toNativeSeparators(fileName);
+    failure = {PrintProblem::PdfError, QDir::toNativeSeparators(fileName), {}};
   }
 }
 
 PrintOutcome PrintPage(ElementState& state, bool stretch, QWidget* parent, const PrintHooks& hooks,
                        bool yieldAfterCursor) {
-  QString printerName;
-  std::optional<PrintProblem> problem;
+  std::optional<PrintFailure> failure;
   {
     WaitCursor wait;
     if (yieldAfterCursor) QCoreApplication::processEvents();
-    problem = PrintOnDefaultPrinter(state, stretch, hooks, printerName);
+    failure = hooks.OpenPrinter ? PrintOnGivenPrinter(state, stretch, hooks)
+                                : PrintOnDefaultPrinter(state, stretch, hooks);
   }
-  if (!problem) return PrintOutcome::Printed;
-  return OfferPdf(state, stretch, parent, hooks, *problem, printerName);
+  if (!failure) return PrintOutcome::Printed;
+  return OfferPdf(state, stretch, parent, hooks, *failure);
 }
 
 }  // namespace
@@ -145,35 +239,50 @@ bool RenderPatternPage(ElementState& state, bool stretch, QPagedPaintDevice& dev
 }
 
 bool SavePatternPdf(ElementState& state, bool stretch, const QString& fileName) {
-  QPrinter pdf(QPrinter::HighResolution);
-  pdf.setOutputFormat(QPrinter::PdfFormat);
-  pdf.setOutputFileName(fileName);
-  pdf.setPageSize(QPageSize(QPageSize::A4));
-  pdf.setPageOrientation(QPageLayout::Portrait);
-  pdf.setDocName(QFileInfo(fileName).completeBaseName());
-  return RenderPatternPage(state, stretch, pdf) && pdf.printerState() != QPrinter::Error;
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  // A4 upright with the margins a PDF printer of the toolkit gives by default.
+  const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                       QPageLayout::Point);
+  if (!WritePdfPage(state, stretch, file, a4, QFileInfo(fileName).completeBaseName())) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
 }
 
-QString PrintProblemMessage(PrintProblem problem, const QString& name) {
+QString PrintProblemMessage(PrintProblem problem, const QString& name, const QString& detail) {
+  const auto tr = [](const char* text) { return QCoreApplication::translate("Printing", text); };
+  const QString saveOrSetUp =
+      tr("Check the printer in the system's printer settings, or save the pattern as a PDF file.");
   switch (problem) {
     case PrintProblem::NoPrinter:
-      return QStringLiteral(
-          "No printer is set up. Set up a printer in the system's printer settings, or save "
-          "the pattern as a PDF file.");
+      return tr("No printer is set up. Set up a printer in the system's printer settings, or save "
+                "the pattern as a PDF file.");
+    case PrintProblem::NoDefaultPrinter:
+      return tr("No printer is chosen as the default printer. Choose one in the system's printer "
+                "settings, or save the pattern as a PDF file.");
+    case PrintProblem::PrinterNotFound:
+      return tr("The default printer \"%1\" was not found. Choose another default printer in the "
+                "system's printer settings, or save the pattern as a PDF file.")
+          .arg(name);
+    case PrintProblem::ServerNotAnswering:
+      return tr("The print server does not answer, and the pattern was not printed. Check that "
+                "the printing service is running, or save the pattern as a PDF file.");
     case PrintProblem::PrinterError: {
-      const QString printer = name.isEmpty() ? QStringLiteral("The printer")
-                                             : QStringLiteral("The printer \"%1\"").arg(name);
-      return printer + QStringLiteral(
-                           " reported an error, and the pattern was not printed. Check the "
-                           "printer in the system's printer settings, or save the pattern as a "
-                           "PDF file.");
+      const QString printer =
+          name.isEmpty() ? tr("The printer") : tr("The printer \"%1\"").arg(name);
+      if (!detail.isEmpty())
+        return tr("%1 reported an error, and the pattern was not printed: %2 %3")
+            .arg(printer, detail.endsWith(QLatin1Char('.')) ? detail : detail + QLatin1Char('.'),
+                 saveOrSetUp);
+      return tr("%1 reported an error, and the pattern was not printed. %2").arg(printer, saveOrSetUp);
     }
     case PrintProblem::PdfError:
       break;
   }
-  return QStringLiteral(
-             "The PDF file \"%1\" could not be written. Save it under another name or in "
-             "another folder.")
+  return tr("The PDF file \"%1\" could not be written. Save it under another name or in another "
+            "folder.")
       .arg(name);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Printing the pattern: one page on the system's default printer with its current
-// settings, drawn as vector lines by the same tiling code as the display. When
-// there is no printer or the printer fails, the user is told and may save the
-// same page as a PDF file instead.
+// settings (its own paper, orientation and printable area), drawn as vector lines
+// by the same tiling code as the display and handed to the spooler, which must
+// accept the job. When there is no printer, the server does not answer or the
+// printer fails or refuses the job, the user is told what happened and may save
+// the same page as a PDF file instead.
 
 #include <QString>
 #include <functional>
@@ -18,7 +20,14 @@ class QWidget;
 namespace vantrel {
 
 /** What kept the page from reaching its destination. */
-enum class PrintProblem { NoPrinter, PrinterError, PdfError };
+enum class PrintProblem {
+  NoPrinter,         // no printer is set up
+  PrinterError,      // the printer failed or refused the job
+  PdfError,          // the PDF file could not be written
+  NoDefaultPrinter,  // printers exist, but none is the default
+  PrinterNotFound,   // the default printer does not exist
+  ServerNotAnswering,
+};
 /** The user's answer to a print problem. */
 enum class PrintChoice { SaveAsPdf, Cancel };
 /** How a print command ended. */
@@ -29,13 +38,21 @@ enum class PrintOutcome { Printed, SavedAsPdf, Cancelled };
  * the real thing: the default printer, a message box, the save dialog.
  */
 struct PrintHooks {
-  /** The default printer ready for one document, or null when there is none. */
+  /**
+   * A printer ready for one document, or null for "no printer", in place of the
+   * default printer; empty: the default printer, through the spooler.
+   */
   std::function<std::unique_ptr<QPrinter>()> OpenPrinter;
   /** Tells the user what happened (`message`) and asks what to do. */
   std::function<PrintChoice(QWidget* parent, PrintProblem problem, const QString& message)>
       AskWhatToDo;
   /** Asks for the PDF file's name, starting from `suggested`; empty means cancel. */
   std::function<QString(QWidget* parent, const QString& suggested)> AskFileName;
+  /**
+   * Asks whether an existing file may be replaced; asked when the name gained its
+   * ".pdf" after the file dialog, which could not ask about that name itself.
+   */
+  std::function<bool(QWidget* parent, const QString& fileName)> ConfirmReplace;
   /** The job's title in the printer queue. */
   QString JobTitle = QStringLiteral("Vantrel");
 };
@@ -50,11 +67,22 @@ void DrawPrintPage(ElementState& state, Surface& page, bool stretch);
 /** Draws the page on a paged device (printer or PDF) and ends the document; false on failure. */
 bool RenderPatternPage(ElementState& state, bool stretch, QPagedPaintDevice& device);
 
-/** Writes the page as a one-page A4 PDF file; false when the file cannot be written. */
+/**
+ * Writes the page as a one-page A4 PDF file; false when the file cannot be written.
+ * The page goes to a temporary file that replaces the file only when complete.
+ */
 bool SavePatternPdf(ElementState& state, bool stretch, const QString& fileName);
 
-/** The text that tells the user what happened and what to do. */
-QString PrintProblemMessage(PrintProblem problem, const QString& name);
+/** How long the look-up of the default printer may take before the server counts as silent. */
+inline constexpr int kPrinterLookupTimeoutMs = 3000;
+/** How long handing the page to the spooler may take. */
+inline constexpr int kPrintJobTimeoutMs = 30000;
+
+/**
+ * The text that tells the user what happened and what to do; `name` is the printer
+ * or the file, `detail` the spooler's own words, if any.
+ */
+QString PrintProblemMessage(PrintProblem problem, const QString& name, const QString& detail = {});
 
 /** The three print routines, one per tiling family. */
 PrintOutcome PrintSquareTiling(ElementState& state, bool stretch, QWidget* parent,

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The random-input run made long: many events over several seeds, in the sanitizer
+# build. It is not part of the test suite (it takes the better part of an hour);
+# run it by hand:
+#
+#   bash tests/e2e/long_random_run.sh <vantrel-binary> <build-dir> [EVENTS-PER-SEED [SEED...]]
+#
+# Each seed is one run of test_random_input.sh in its own X server and folder
+# (build-dir/e2e-runs/long_random_run/seed-N); VANTREL_LONG_JOBS runs go side by
+# side (2 by default). It prints a line per seed and the totals of events,
+# crashes (a sanitizer report or a death) and hangs (no answer after the storm),
+# and exits 1 when any run crashed, hung or failed otherwise.
+set -uo pipefail
+
+bin=$(realpath "${1:?usage: $0 <vantrel-binary> <build-dir> [EVENTS-PER-SEED [SEED...]]}")
+build=$(realpath "${2:?usage: $0 <vantrel-binary> <build-dir> [EVENTS-PER-SEED [SEED...]]}")
+shift 2
+events=${1:-50000}
+[ $# -gt 0 ] && shift
+seeds=("$@")
+[ ${#seeds[@]} -gt 0 ] || seeds=(1001 2002 3003 4004)
+jobs=${VANTREL_LONG_JOBS:-2}
+here=$(cd "$(dirname "$0")" && pwd)
+out=$build/e2e-runs/long_random_run
+mkdir -p "$out"
+
+grep -q '^VANTREL_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null ||
+  { echo "$build is not a sanitizer build (VANTREL_SANITIZE=ON)" >&2; exit 2; }
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+run_seed() {  # SEED: one run; leaves seed-N.log and seed-N.rc
+  local seed=$1
+  rm -f "$out/seed-$seed.rc"
+  VANTREL_E2E_SEED=$seed VANTREL_E2E_EVENTS=$events VANTREL_E2E_DIR=$out/seed-$seed \
+    bash "$here/test_random_input.sh" "$bin" "$build" >"$out/seed-$seed.log" 2>&1
+  echo $? >"$out/seed-$seed.rc"
+}
+
+start=$(date +%s)
+echo "long random run: ${#seeds[@]} seeds x $events events, $jobs at a time, logs in $out"
+running=0
+for seed in "${seeds[@]}"; do
+  run_seed "$seed" &
+  running=$((running + 1))
+  if [ $running -ge "$jobs" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+done
+wait
+
+total=0 crashes=0 hangs=0 other=0
+for seed in "${seeds[@]}"; do
+  log=$out/seed-$seed.log
+  rc=$(cat "$out/seed-$seed.rc" 2>/dev/null || echo '?')
+  batches=$(grep -c '^batch ' "$out/seed-$seed/batches.txt" 2>/dev/null || echo 0)
+  sent=$(sed -n 's/^sent \([0-9]*\) events.*/\1/p' "$log" | tail -1)
+  [ -n "$sent" ] || sent=$((batches * 250 > events ? events : batches * 250))
+  total=$((total + sent))
+  why=$(grep -m1 '^FAILED:' "$log" || true)
+  case "$rc:$why" in
+    0:*) verdict="passed: $(grep -m1 '^sent ' "$log")" ;;
+    *sanitizer*|*died*) crashes=$((crashes + 1)); verdict="CRASH in batch $batches: $why" ;;
+    *answer*|*alive*) hangs=$((hangs + 1)); verdict="HANG: $why" ;;
+    *) other=$((other + 1)); verdict="failed (exit code $rc): ${why:-see the log}" ;;
+  esac
+  echo "seed $seed: $sent events; $verdict"
+done
+echo "total: $total events over ${#seeds[@]} seeds in $(($(date +%s) - start)) s; crashes: $crashes; hangs: $hangs; other failures: $other"
+[ $crashes -eq 0 ] && [ $hangs -eq 0 ] && [ $other -eq 0 ]
