@@ -66,36 +66,73 @@ xdotool windowactivate --sync "$SEARCH" 2>/dev/null || true
 e2e_keys Escape
 e2e_check "Escape closes the search dialog" e2e_wait_gone "$SEARCH" 10
 
-# The About box: centred, "About the Author" opens topic 350, Escape closes it.
-help_menu a
-ABOUT=$(e2e_wait_window '^About Vantrel$' 20) || e2e_fail "Help > About showed no About box"
-echo "ok: Help > About shows 'About Vantrel'"
-read -r ax ay aw ah < <(e2e_geometry "$ABOUT")
-centred() { [ $((2 * ax + aw - SCREEN_W)) -ge -20 ] && [ $((2 * ax + aw - SCREEN_W)) -le 20 ] &&
-  [ $((2 * ay + ah - SCREEN_H)) -ge -60 ] && [ $((2 * ay + ah - SCREEN_H)) -le 60 ]; }
-e2e_check "the About box stands centred on the screen ($ax, $ay, ${aw}x$ah)" centred
-e2e_check "the About box is 4995 twips wide" test "$aw" -eq "$(e2e_tw 4995)"
-main_blocked() {  # the About box is modal: a type chosen from the main window's menu does not happen
+# The About box: its frame centred on the screen within a pixel, wherever the main
+# window stands and on its first showing; a click on the blocked main window leaves it
+# active, so Enter and Escape still close it; "About the Author" opens topic 350 in the
+# help viewer, which stays usable meanwhile.
+about_frame_centred() {  # ABOUT: the frame's centre within one pixel of the screen's
+  local x y w h l r t b fx fy fw fh
+  read -r x y w h < <(e2e_geometry "$1")
+  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  fx=$((x - l)) fy=$((y - t)) fw=$((w + l + r)) fh=$((h + t + b))
+  echo "   About box frame $fx,$fy ${fw}x$fh on ${SCREEN_W}x$SCREEN_H"
+  [ $((2 * fx + fw - SCREEN_W)) -ge -2 ] && [ $((2 * fx + fw - SCREEN_W)) -le 2 ] &&
+    [ $((2 * fy + fh - SCREEN_H)) -ge -2 ] && [ $((2 * fy + fh - SCREEN_H)) -le 2 ]
+}
+open_about() {
+  help_menu a
+  ABOUT=$(e2e_wait_window '^About Vantrel$' 20) || e2e_fail "Help > About showed no About box"
+  e2e_wait_active "$ABOUT" 10 || true
+}
+click_main() {  # a click on the main window's design area, which the About box blocks
+  xdotool mousemove --window "$E2E_WID" "$(($(e2e_tw 4000) / 2))" "$((E2E_MENU_H + $(e2e_tw 2000)))" click 1
+  sleep 0.5
+}
+main_blocked() {  # the About box is modal: a click on the End button does not end the program
   local before
   before=$(e2e_title)
   xdotool mousemove --window "$E2E_WID" "$(($(e2e_tw 5520) + 20))" "$((E2E_MENU_H + $(e2e_tw 5445) + 10))" click 1
   sleep 0.5
   e2e_app_alive && [ "$(e2e_title)" = "$before" ] && e2e_windows | grep -qx "$ABOUT"
 }
+
+open_about
+echo "ok: Help > About shows 'About Vantrel'"
+e2e_check "the About box's frame is centred on its first showing" about_frame_centred "$ABOUT"
+e2e_check "the About box is 4995 twips wide" test "$(e2e_geometry "$ABOUT" | cut -d' ' -f3)" -eq "$(e2e_tw 4995)"
 e2e_check "while the About box is open the End button does nothing" main_blocked
+e2e_keys Escape
+e2e_check "after that click Escape still closes the About box" e2e_wait_gone "$ABOUT" 10
+
+for at in "0 0" "$((SCREEN_W - W - 2)) $((SCREEN_H - $(e2e_geometry "$E2E_WID" | cut -d' ' -f4) - 22))" "300 120"; do
+  xdotool windowmove --sync "$E2E_WID" $at 2>/dev/null || true
+  sleep 0.3
+  open_about
+  e2e_check "with the main window at $(e2e_geometry "$E2E_WID" | cut -d' ' -f1-2) the About box's frame is centred" \
+    about_frame_centred "$ABOUT"
+  [ "$at" = "300 120" ] && break
+  xdotool windowactivate --sync "$ABOUT" 2>/dev/null || true
+  e2e_keys Escape
+  e2e_wait_gone "$ABOUT" 10 || e2e_fail "Escape did not close the About box"
+done
 
 # "About the Author" (Command2) at 3060, 1620, 1695 x 375 twips in the box.
 xdotool mousemove --window "$ABOUT" "$(($(e2e_tw 3060) + $(e2e_tw 1695) / 2))" "$(($(e2e_tw 1620) + $(e2e_tw 375) / 2))" click 1
 e2e_check "'About the Author' shows topic 350 in the help window" \
   e2e_retry 10 bash -c "xdotool getwindowname $HELP | grep -qx 'Vantrel Help - About the Author'"
-xdotool windowactivate --sync "$ABOUT" 2>/dev/null || true
+read -r hx hy hw hh < <(e2e_geometry "$HELP")
+xdotool mousemove "$((hx + hw / 2))" "$((hy + hh / 2))" click 1
+e2e_check "the help viewer takes the focus while the About box is open" e2e_wait_active "$HELP" 10
+help_still_usable() { sleep 0.5; [ "$(xdotool getactivewindow)" = "$HELP" ] && e2e_windows | grep -qx "$ABOUT"; }
+e2e_check "and keeps it, the About box staying open" help_still_usable
+click_main
+e2e_check "a click on the blocked main window makes the About box active" e2e_wait_active "$ABOUT" 10
 e2e_keys Escape
-e2e_check "Escape closes the About box" e2e_wait_gone "$ABOUT" 10
-help_menu a
-ABOUT=$(e2e_wait_window '^About Vantrel$' 20) || e2e_fail "the About box did not open a second time"
-xdotool windowactivate --sync "$ABOUT" 2>/dev/null || true
+e2e_check "and Escape closes it" e2e_wait_gone "$ABOUT" 10
+open_about
+click_main
 e2e_keys Return
-e2e_check "Enter closes the About box too" e2e_wait_gone "$ABOUT" 10
+e2e_check "after a click on the main window Enter closes a fresh About box (OK)" e2e_wait_gone "$ABOUT" 10
 
 # Ending the program closes the help window with it.
 e2e_click EndButton

@@ -178,6 +178,27 @@ INSTANTIATE_TEST_SUITE_P(Keys, AboutBoxKeys,
                                            CloseKey{"KeypadEnter", Qt::Key_Enter}),
                          [](const ::testing::TestParamInfo<CloseKey>& info) { return std::string(info.param.Name); });
 
+// The main window handing the focus back to the box is checked under a real window
+// manager (e2e); here, that the box never takes the focus from a window it does not block.
+TEST_F(AboutBoxTest, LeavesTheFocusToAWindowItDoesNotBlock) {
+  FormAbout box(QStringLiteral("2.0"), record_, &main_);
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+  // The focus passes to the blocked main window on the way, as when the box closes.
+  main_.activateWindow();
+  box.close();
+  QWidget viewer;  // as the help viewer, a window of its own
+  viewer.setGeometry(600, 30, 200, 150);
+  viewer.show();
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+  viewer.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+  QTest::qWait(50);
+  EXPECT_EQ(QGuiApplication::focusWindow(), viewer.windowHandle());
+  box.close();
+}
+
 TEST_F(AboutBoxTest, AboutTheAuthorAsksForTopic350AndKeepsTheBoxOpen) {
   FormAbout box(QStringLiteral("2.0"), record_, &main_);
   box.show();

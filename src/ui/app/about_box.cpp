@@ -2,10 +2,11 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QTimer>
+#include <QWindow>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QShowEvent>
 
 #include "app/center_form.h"
 #include "app/help_topics.h"
@@ -22,6 +23,20 @@ constexpr int kImagePixels = 32;
 constexpr Qt::WindowFlags kFixedDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
                                               Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+QScreen* ScreenOf(const QWidget& window) {
+  QScreen* screen = nullptr;
+  if (QWidget* parent = window.parentWidget()) screen = parent->window()->screen();
+  if (screen == nullptr) screen = window.screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  return screen;
+}
+
+// The window manager's frame of a window once it is known; empty before that.
+QMargins KnownFrame(const QWidget* window) {
+  const QWindow* handle = window != nullptr ? window->windowHandle() : nullptr;
+  return handle != nullptr ? handle->frameMargins() : QMargins();
+}
 
 QFont SansSerif(double points) {
   QFont font(QStringLiteral("MS Sans Serif"));
@@ -92,19 +107,58 @@ FormAbout::FormAbout(const QString& versionText, std::function<void(int)> showHe
 
   setFixedSize(TwipsToPixels(kFormWidthTwips, dpiX), TwipsToPixels(kFormHeightTwips, dpiY));
   command1_->setFocus();
-  CenterForm(*this);
+  // The window manager frames the box only once it is shown; until then its frame is
+  // taken to be the one around the main window, which the same window manager drew.
+  guessedFrame_ = KnownFrame(parent != nullptr ? parent->window() : nullptr);
+  CentreWithFrame(guessedFrame_);
+  connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &FormAbout::KeepActive);
 }
 
 FormAbout::FormAbout(const QString& versionText, HelpSystem& help, QWidget* parent)
     : FormAbout(versionText, [&help](int code) { help.ShowHelp(code); }, parent) {}
 
-void FormAbout::showEvent(QShowEvent* event) {
-  // Centre again once the window exists: its frame now counts in its size.
-  if (!event->spontaneous() && !centred_) {
-    centred_ = true;
-    CenterForm(*this);
-  }
-  QDialog::showEvent(event);
+bool FormAbout::event(QEvent* event) {
+  const bool handled = QDialog::event(event);
+  // The window manager's move after framing the box, or its activation, tells the frame.
+  if (!frameKnown_ &&
+      (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate ||
+       event->type() == QEvent::UpdateRequest))
+    CentreOnRealFrame();
+  return handled;
+}
+
+void FormAbout::CentreWithFrame(const QMargins& frame) {
+  QScreen* screen = ScreenOf(*this);
+  if (screen == nullptr) return;
+  const QRect area = screen->geometry();
+  const double dpiX = screen->logicalDotsPerInchX();
+  const double dpiY = screen->logicalDotsPerInchY();
+  const int frameWidth = width() + frame.left() + frame.right();
+  const int frameHeight = height() + frame.top() + frame.bottom();
+  const int leftTwips = CenterOffsetTwips(PixelsToTwips(area.width(), dpiX), PixelsToTwips(frameWidth, dpiX));
+  const int topTwips = CenterOffsetTwips(PixelsToTwips(area.height(), dpiY), PixelsToTwips(frameHeight, dpiY));
+  // A top-level window's position is its frame's.
+  move(area.left() + TwipsToPixels(leftTwips, dpiX), area.top() + TwipsToPixels(topTwips, dpiY));
+}
+
+void FormAbout::CentreOnRealFrame() {
+  const QMargins frame = KnownFrame(this);
+  if (frame.isNull()) return;
+  frameKnown_ = true;
+  if (frame != guessedFrame_) CentreWithFrame(frame);
+}
+
+void FormAbout::KeepActive(QWindow* focusWindow) {
+  if (!isVisible() || focusWindow == nullptr || parentWidget() == nullptr) return;
+  // Only the blocked window hands the focus back; the help viewer keeps what it gets.
+  QWindow* blocked = parentWidget()->window()->windowHandle();
+  if (focusWindow != blocked) return;
+  // Later, once the window manager is done with the click; not if the box closed meanwhile.
+  QTimer::singleShot(0, this, [this, blocked] {
+    if (!isVisible() || QGuiApplication::focusWindow() != blocked) return;
+    raise();
+    activateWindow();
+  });
 }
 
 QStringList FormAbout::ContactLines() {

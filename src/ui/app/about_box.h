@@ -3,12 +3,14 @@
 // opens the "About the Author" help topic, and OK.
 
 #include <QDialog>
+#include <QMargins>
 #include <QString>
 
 #include <functional>
 
 class QLabel;
 class QPushButton;
+class QWindow;
 
 namespace vantrel {
 
@@ -34,10 +36,18 @@ class FormAbout : public QDialog {
   static QStringList ContactLines();
 
  protected:
-  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
-  bool centred_ = false;
+  /** Centres the box as its frame will stand: the given margins around its inside. */
+  void CentreWithFrame(const QMargins& frame);
+  /** Once the window manager's frame is known, centres the box on it if the guess was off. */
+  void CentreOnRealFrame();
+  /** A click on the window this box blocks gives the focus back to the box. */
+  void KeepActive(QWindow* focusWindow);
+
+  bool frameKnown_ = false;
+  QMargins guessedFrame_;
   std::function<void(int)> showHelp_;
   QLabel* image1_;
   QLabel* label1_;
