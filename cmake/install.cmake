@@ -19,6 +19,14 @@ install(TARGETS vantrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VANTREL_HELP_SOURCE} DESTINATION ${CMAKE_INSTALL_DATADIR}/vantrel)
 install(FILES data/org.vantrel.vantrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/org.vantrel.vantrel.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The design file type; the package's trigger updates the MIME database, a plain install does it here.
+install(FILES data/vantrel.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME org.vantrel.vantrel.xml)
+install(CODE "
+  set(mime \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/mime\")
+  find_program(UPDATE_MIME update-mime-database)
+  if(UPDATE_MIME AND \"\$ENV{DESTDIR}\" STREQUAL \"\" AND NOT mime MATCHES \"/_CPack_Packages/\")
+    execute_process(COMMAND \${UPDATE_MIME} \${mime})
+  endif()")
 install(FILES src/ui/icons/vantrel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size ${VANTREL_ICON_SIZES})
   install(FILES ${CMAKE_BINARY_DIR}/icons/vantrel-${size}.png

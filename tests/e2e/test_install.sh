@@ -20,6 +20,12 @@ for f in share/vantrel/vantrel.hlp share/applications/org.vantrel.vantrel.deskto
   share/man/man1/vantrel.1.gz share/doc/vantrel/copyright share/doc/vantrel/changelog.gz; do
   e2e_check "$f is installed" installed "$f"
 done
+e2e_check "the design file type is installed" installed share/mime/packages/org.vantrel.vantrel.xml
+if command -v update-mime-database >/dev/null; then
+  e2e_check "cmake --install registers *.vantrel as application/x-vantrel" \
+    grep -qx 'application/x-vantrel:\*\.vantrel' <(cut -d: -f2- "$PREFIX/share/mime/globs2")
+fi
+e2e_check "the menu entry opens design files" grep -qx 'MimeType=application/x-vantrel;' "$PREFIX/share/applications/org.vantrel.vantrel.desktop"
 e2e_check "the installed help file is the one in the source tree" cmp -s "$PREFIX/share/vantrel/vantrel.hlp" "$E2E_SRC/data/vantrel.hlp"
 for s in 16 32 48 64 128 256; do
   f=share/icons/hicolor/${s}x$s/apps/vantrel.png
@@ -90,6 +96,8 @@ for f in ./usr/bin/vantrel ./usr/share/vantrel/vantrel.hlp ./usr/share/applicati
   ./usr/share/doc/vantrel/copyright ./usr/share/doc/vantrel/changelog.gz; do
   e2e_check "the package holds $f" grep -qx -- "$f" "$E2E_DIR/deb-files.txt"
 done
+e2e_check "the package holds the design file type" grep -qx './usr/share/mime/packages/org.vantrel.vantrel.xml' "$E2E_DIR/deb-files.txt"
+e2e_check "and no MIME cache of its own (the system's trigger builds it)" bash -c "! grep -q '^./usr/share/mime/mime.cache' '$E2E_DIR/deb-files.txt'"
 e2e_check "the package holds no help file beside the program" bash -c "! grep -qx './usr/bin/vantrel.hlp' '$E2E_DIR/deb-files.txt'"
 e2e_check "the maintainer is a real address" grep -Eq '^ Maintainer: Vantrel developers <developers@vantrel\.org>$' "$E2E_DIR/deb-info.txt"
 if command -v lintian >/dev/null; then
@@ -115,6 +123,10 @@ E2E_EXTRA_CLEANUP="apt-get remove -y -o DPkg::Lock::Timeout=120 vantrel >/dev/nu
 DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=120 "$DEB" \
   >"$E2E_DIR/apt-install.log" 2>&1 || e2e_fail "apt-get install of the package failed: $(tail -5 "$E2E_DIR/apt-install.log")"
 e2e_check "apt-get installed the package" bash -c "dpkg-query -W -f='\${Status}' vantrel | grep -q 'install ok installed'"
+if [ -f /usr/share/mime/globs2 ]; then
+  e2e_check "the installed package registers *.vantrel as application/x-vantrel" \
+    grep -q '^[0-9]*:application/x-vantrel:\*\.vantrel$' /usr/share/mime/globs2
+fi
 e2e_check "/usr/bin/vantrel is there" test -x /usr/bin/vantrel
 e2e_check "its help file is at /usr/share/vantrel/vantrel.hlp and none beside it" \
   bash -c "[ -f /usr/share/vantrel/vantrel.hlp ] && [ ! -e /usr/bin/vantrel.hlp ]"
