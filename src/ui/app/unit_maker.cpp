@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -28,6 +29,7 @@
 #include "editor/spin_rules.h"
 #include "pattern/displayer.h"
 #include "pattern/pattern_grid.h"
+#include "stitching/stitch_along.h"
 #include "stitching/template_dialog.h"
 
 namespace vantrel {
@@ -344,10 +346,21 @@ void UnitMaker::WireControls() {
   connect(printMenu_, &QAction::triggered, this, &UnitMaker::PrintCurrent);
   templateMenu_->setEnabled(true);
   connect(templateMenu_, &QAction::triggered, this, [this] {
+    const QString path = documents_ ? documents_->OpenDocument().FilePath() : QString();
     auto* dialog = new TemplateDialog(CaptureDesign(state_, LabelLineCount(), stretchToFit_->isChecked()),
-                                      QString(), this);
+                                      QFileInfo(path).completeBaseName(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+  });
+  stitchAlongMenu_->setEnabled(true);
+  connect(stitchAlongMenu_, &QAction::triggered, this, [this] {
+    auto* along = findChild<StitchAlongWindow*>();
+    if (!along) along = new StitchAlongWindow(this);
+    along->ShowDesign(CaptureDesign(state_, LabelLineCount(), stretchToFit_->isChecked()),
+                      documents_ ? documents_->OpenDocument().FilePath() : QString());
+    along->show();
+    along->raise();
+    along->activateWindow();
   });
   connect(printColor_, &QAction::triggered, this, [this] {
     state_.ColorPrint = printColor_->isChecked() ? kTrue : kFalse;
