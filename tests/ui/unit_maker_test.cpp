@@ -273,6 +273,32 @@ TEST_F(UnitMakerTest, PaletteLeftButtonSetsTheLineColourOnly) {
   EXPECT_GT(middle.red(), middle.blue() + 60) << "the family's middle line is drawn in red";
 }
 
+TEST_F(UnitMakerTest, CurrentColorKeepsItsBorderWhenWhiteLinesStandOnWhite) {
+  QLabel* label = window->CurrentColors();
+  const QImage before = label->grab().toImage();
+  PressPalette(7, 1, Qt::LeftButton);   // white lines
+  PressPalette(7, 1, Qt::RightButton);  // on white
+  ASSERT_EQ(state.LineColor, kWhite);
+  ASSERT_EQ(state.BackColor, kWhite);
+  const QImage after = label->grab().toImage();
+  ASSERT_EQ(after.size(), before.size());
+  const QColor frame = window->palette().color(QPalette::WindowText);
+  int ring = 0;
+  for (int x = 0; x < after.width(); ++x)
+    for (int y = 0; y < after.height(); ++y) {
+      const bool onBorder = x == 0 || y == 0 || x == after.width() - 1 || y == after.height() - 1;
+      if (onBorder) {
+        ++ring;
+        ASSERT_EQ(after.pixelColor(x, y), before.pixelColor(x, y)) << "border pixel " << x << "," << y;
+        ASSERT_EQ(after.pixelColor(x, y), frame) << "border pixel " << x << "," << y;
+      } else {
+        // Text and background both white now: everything inside is white.
+        ASSERT_EQ(after.pixelColor(x, y), QColor(Qt::white)) << "inside pixel " << x << "," << y;
+      }
+    }
+  EXPECT_GT(ring, 100);
+}
+
 TEST_F(UnitMakerTest, PaletteRightButtonOnTheLastCellSetsAWhiteBackgroundWithGreyOutlines) {
   PressDesignArea(-0.9f, -0.9f);
   PressPalette(7, 1, Qt::RightButton);

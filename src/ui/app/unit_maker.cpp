@@ -21,6 +21,7 @@
 #include "app/twips.h"
 #include "design/design.h"
 #include "document/document_controller.h"
+#include "editor/current_color_label.h"
 #include "editor/design_area.h"
 #include "editor/element_types.h"
 #include "editor/number_label.h"
@@ -139,7 +140,7 @@ void UnitMaker::CreateControls() {
   colorSel_ = new PictureBox(f1);
   colorSel_->setObjectName(QStringLiteral("ColorSel"));
   colorSel_->setGeometry(Twips(150, 300, 2235, 675));
-  currentColors_ = new QLabel(QStringLiteral("Current Color"), f1);
+  currentColors_ = new CurrentColorLabel(QStringLiteral("Current Color"), f1);
   currentColors_->setObjectName(QStringLiteral("CurrentColors"));
   currentColors_->setGeometry(Twips(150, 1080, 2235, 435));
   currentColors_->setAlignment(Qt::AlignCenter);

@@ -1,0 +1,20 @@
+#include "editor/current_color_label.h"
+
+#include <QPainter>
+#include <qdrawutil.h>
+
+namespace vantrel {
+
+CurrentColorLabel::CurrentColorLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+QColor CurrentColorLabel::FrameColor() const { return window()->palette().color(QPalette::WindowText); }
+
+void CurrentColorLabel::paintEvent(QPaintEvent* event) {
+  QLabel::paintEvent(event);
+  // A plain box takes the text colour; it is drawn over in the window's frame colour.
+  if (frameShape() != QFrame::Box || lineWidth() <= 0) return;
+  QPainter painter(this);
+  qDrawPlainRect(&painter, frameRect(), FrameColor(), lineWidth());
+}
+
+}  // namespace vantrel
