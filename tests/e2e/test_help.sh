@@ -24,10 +24,28 @@ help_at_right() {
 }
 e2e_check "the menu bar's right end carries a title (Help), with a gap before it" help_at_right
 
+frame_of() {  # WINDOW: prints "X Y WIDTH HEIGHT" of its frame, the window manager's border included
+  local x y w h l r t b
+  read -r x y w h < <(e2e_geometry "$1")
+  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
+}
+
 help_menu c
 HELP=$(e2e_wait_window '^Vantrel Help' 30) || e2e_fail "Help > Contents opened no help window"
 e2e_check "Help > Contents shows the contents topic, not a missing-file message" \
   e2e_retry 10 bash -c "xdotool getwindowname $HELP | grep -qx 'Vantrel Help - Vantrel Help: Contents'"
+# Neither side of the centred main window has room for the viewer's full width here:
+# it stands beside it all the same, narrower, and wholly on the screen.
+beside_main() {
+  local mx my mw mh hx hy hw hh
+  read -r mx my mw mh < <(frame_of "$E2E_WID")
+  read -r hx hy hw hh < <(frame_of "$HELP")
+  echo "   main window frame $mx,$my ${mw}x$mh, help viewer frame $hx,$hy ${hw}x$hh"
+  { [ $((hx + hw)) -le "$mx" ] || [ "$hx" -ge $((mx + mw)) ]; } &&
+    [ "$hx" -ge 0 ] && [ $((hx + hw)) -le "$SCREEN_W" ] && [ "$hw" -ge 300 ]
+}
+e2e_check "the help viewer stands beside the main window without overlapping it" e2e_retry 5 beside_main
 
 help_menu h
 e2e_check "Help > Help on Help shows the topic on using help" \
@@ -71,10 +89,8 @@ e2e_check "Escape closes the search dialog" e2e_wait_gone "$SEARCH" 10
 # active, so Enter and Escape still close it; "About the Author" opens topic 350 in the
 # help viewer, which stays usable meanwhile.
 about_frame_centred() {  # ABOUT: the frame's centre within one pixel of the screen's
-  local x y w h l r t b fx fy fw fh
-  read -r x y w h < <(e2e_geometry "$1")
-  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-  fx=$((x - l)) fy=$((y - t)) fw=$((w + l + r)) fh=$((h + t + b))
+  local fx fy fw fh
+  read -r fx fy fw fh < <(frame_of "$1")
   echo "   About box frame $fx,$fy ${fw}x$fh on ${SCREEN_W}x$SCREEN_H"
   [ $((2 * fx + fw - SCREEN_W)) -ge -2 ] && [ $((2 * fx + fw - SCREEN_W)) -le 2 ] &&
     [ $((2 * fy + fh - SCREEN_H)) -ge -2 ] && [ $((2 * fy + fh - SCREEN_H)) -le 2 ]

@@ -29,6 +29,8 @@ namespace {
 
 constexpr int kMaxErrorsShown = 10;
 constexpr int kViewerWidth = 460;
+// Narrower than this, topics no longer read well; the viewer then overlaps the main window.
+constexpr int kViewerReadableWidth = 320;
 constexpr int kViewerMinHeight = 420;
 constexpr int kGapToAnchor = 4;
 
@@ -284,19 +286,28 @@ void HelpViewer::PlaceBesideAnchor() {
   if (screen == nullptr) return;
   const QRect avail = screen->availableGeometry();
   const QRect anchor = anchor_ ? anchor_->frameGeometry() : QRect();
-  const int width = std::min(kViewerWidth, avail.width());
-  const int height = std::min(std::max(anchor.isValid() ? anchor.height() : 0, kViewerMinHeight), avail.height());
-  int left = avail.left() + (avail.width() - width) / 2;
-  int top = avail.top() + (avail.height() - height) / 2;
+  // The viewer's own frame is drawn by the same window manager as the main window's.
+  const int frameWidth = anchor_ ? anchor.width() - anchor_->width() : 0;
+  const int frameHeight = anchor_ ? anchor.height() - anchor_->height() : 0;
+  int width = std::min(kViewerWidth, avail.width() - frameWidth);
+  const int height = std::min(std::max(anchor.isValid() ? anchor.height() - frameHeight : 0, kViewerMinHeight),
+                              avail.height() - frameHeight);
+  int left = avail.left() + (avail.width() - width - frameWidth) / 2;
+  int top = avail.top() + (avail.height() - height - frameHeight) / 2;
   if (anchor.isValid()) {
-    // To the right of the main window where it fits, else to its left, else at the screen's right edge.
-    if (anchor.right() + kGapToAnchor + width <= avail.right() + 1)
-      left = anchor.right() + 1 + kGapToAnchor;
-    else if (anchor.left() - kGapToAnchor - width >= avail.left())
-      left = anchor.left() - kGapToAnchor - width;
+    // Beside the main window, to its right where it fits, else to its left; where neither
+    // side has room for the full width, narrower on the roomier side, down to a readable
+    // width; only then over the main window, at that side's screen edge.
+    const int roomRight = avail.right() - anchor.right() - kGapToAnchor - frameWidth;
+    const int roomLeft = anchor.left() - avail.left() - kGapToAnchor - frameWidth;
+    const bool right = roomRight >= width || roomRight >= roomLeft;
+    const int room = right ? roomRight : roomLeft;
+    if (room < width) width = std::min(width, std::max(room, kViewerReadableWidth));
+    if (right)
+      left = std::min(anchor.right() + 1 + kGapToAnchor, avail.right() + 1 - width - frameWidth);
     else
-      left = avail.right() + 1 - width;
-    top = std::clamp(anchor.top(), avail.top(), avail.bottom() + 1 - height);
+      left = std::max(anchor.left() - kGapToAnchor - width - frameWidth, avail.left());
+    top = std::clamp(anchor.top(), avail.top(), avail.bottom() + 1 - height - frameHeight);
   }
   resize(width, height);
   move(left, top);
