@@ -28,6 +28,7 @@
 #include "editor/picture_box.h"
 #include "editor/spin_button.h"
 #include "editor/spin_rules.h"
+#include "export/export_dialog.h"
 #include "pattern/displayer.h"
 #include "pattern/pattern_grid.h"
 #include "stitching/stitch_along.h"
@@ -345,6 +346,13 @@ void UnitMaker::WireControls() {
   connect(displayButton_, &QPushButton::clicked, this, &UnitMaker::ShowDisplay);
   connect(displayMenu_, &QAction::triggered, this, &UnitMaker::ShowDisplay);
   connect(printMenu_, &QAction::triggered, this, &UnitMaker::PrintCurrent);
+  exportMenu_->setEnabled(true);
+  connect(exportMenu_, &QAction::triggered, this, [this] {
+    const QSize screenPixels = screen()->size() * screen()->devicePixelRatio();
+    auto* dialog = new ExportDialog(state_, stretchToFit_->isChecked(), screenPixels, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+  });
   templateMenu_->setEnabled(true);
   connect(templateMenu_, &QAction::triggered, this, [this] {
     const QString path = documents_ ? documents_->OpenDocument().FilePath() : QString();

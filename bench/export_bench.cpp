@@ -1,0 +1,111 @@
+// Exporting the largest pattern (10 x 10 cells of type 12, all 42 areas at 50
+// lines, 214,200 lines) to PNG at 7680 x 4320, to SVG on an A4 sheet and to a PDF
+// page, each timed beside the same run's display drawing (the display surface
+// fed by the tiling code, as the full-screen display draws) and reported with the
+// file's size and the ratio of the two times.
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "export/pattern_export.h"
+#include "line_sets.h"
+#include "pattern/display_surface.h"
+#include "pattern/tiling.h"
+
+namespace vantrel::bench {
+namespace {
+
+const ElementState& Largest() {
+  static const std::shared_ptr<ElementState> model = LargestPattern(64, 64).Model;
+  return *model;
+}
+
+/** One display drawing of the largest pattern at w x h on all cores, in seconds. */
+double DisplayDrawing(int w, int h) {
+  ElementState state = Largest();
+  DisplaySurface surface(w, h, 96.0, 96.0);
+  QElapsedTimer timer;
+  timer.start();
+  surface.SetBackColor(kWhite);
+  surface.SetScaleModeTwips();
+  surface.Cls();
+  DrawPattern(state, surface, true, ColorMode::Recorded);
+  surface.Flush();
+  benchmark::DoNotOptimize(surface.Image().constBits());
+  return static_cast<double>(timer.nsecsElapsed()) * 1e-9;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void RunExport(benchmark::State& run, const ExportSettings& settings, const char* name, int displayW,
+               int displayH) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QString::fromLatin1(name));
+  std::vector<double> exports, displays;
+  qint64 bytes = 0;
+  for (auto _ : run) {
+    QElapsedTimer timer;
+    timer.start();
+    const ExportResult result = ExportPattern(Largest(), settings, file);
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) * 1e-9;
+    if (!result.Ok()) {
+      run.SkipWithError(result.Error.toStdString().c_str());
+      return;
+    }
+    bytes = result.Bytes;
+    run.SetIterationTime(seconds);
+    exports.push_back(seconds);
+    displays.push_back(DisplayDrawing(displayW, displayH));
+  }
+  const double display = Median(displays);
+  run.counters["bytes"] = static_cast<double>(bytes);
+  run.counters["display_ms"] = display * 1e3;
+  run.counters["export/display"] = display > 0.0 ? Median(exports) / display : 0.0;
+}
+
+void ExportPng7680x4320VsDisplay3840x2160(benchmark::State& run) {
+  ExportSettings s;
+  s.Format = ExportFormat::Png;
+  s.PixelWidth = 7680;
+  s.PixelHeight = 4320;
+  RunExport(run, s, "largest.png", 3840, 2160);
+}
+
+void ExportPng7680x4320VsDisplay7680x4320(benchmark::State& run) {
+  ExportSettings s;
+  s.Format = ExportFormat::Png;
+  s.PixelWidth = 7680;
+  s.PixelHeight = 4320;
+  RunExport(run, s, "largest.png", 7680, 4320);
+}
+
+void ExportSvgA4VsDisplay3840x2160(benchmark::State& run) {
+  ExportSettings s;
+  s.Format = ExportFormat::Svg;
+  s.DrawingMm = QSizeF(297.0, 210.0);
+  RunExport(run, s, "largest.svg", 3840, 2160);
+}
+
+void ExportPdfA4VsDisplay3840x2160(benchmark::State& run) {
+  ExportSettings s;
+  s.Format = ExportFormat::Pdf;
+  s.Page = QPageSize(QPageSize::A4);
+  s.Orientation = QPageLayout::Landscape;
+  RunExport(run, s, "largest.pdf", 3840, 2160);
+}
+
+BENCHMARK(ExportPng7680x4320VsDisplay3840x2160)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(ExportPng7680x4320VsDisplay7680x4320)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(ExportSvgA4VsDisplay3840x2160)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(ExportPdfA4VsDisplay3840x2160)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace vantrel::bench

@@ -1,0 +1,444 @@
+#include "export/export_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+#include <thread>
+
+#include "pattern/tiling.h"
+
+namespace vantrel {
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+constexpr int kPngCustom = -1;
+const QString kFolderKey = QStringLiteral("Export/Folder");
+const QString kFormatKey = QStringLiteral("Export/Format");
+
+/** Records how far the lines reach, for the pattern's own proportions. */
+class BoundsSurface : public Surface {
+ public:
+  double WidthTwips() const override { return 14400.0; }
+  double HeightTwips() const override { return 14400.0; }
+  double DeviceWidth() const override { return 1000.0; }
+  double DeviceHeight() const override { return 1000.0; }
+  bool Empty() const { return maxX_ < minX_; }
+  double Aspect() const { return (maxX_ - minX_) / std::max(1e-9, maxY_ - minY_); }
+
+ protected:
+  void DeviceClear(Color) override {}
+  void DeviceLine(double x1, double y1, double x2, double y2, Color) override {
+    minX_ = std::min({minX_, x1, x2});
+    maxX_ = std::max({maxX_, x1, x2});
+    minY_ = std::min({minY_, y1, y2});
+    maxY_ = std::max({maxY_, y1, y2});
+  }
+  void DeviceBox(double, double, double, double, Color) override {}
+  void DeviceFilledBox(double, double, double, double, Color) override {}
+  void DeviceCircle(double, double, double, double, Color, bool, Color) override {}
+  void DevicePrint(double, double, const std::string&, Color) override {}
+  double DeviceTextWidth(const std::string&) const override { return 0.0; }
+  double DeviceTextHeight(const std::string&) const override { return 0.0; }
+
+ private:
+  double minX_ = std::numeric_limits<double>::max(), maxX_ = std::numeric_limits<double>::lowest();
+  double minY_ = std::numeric_limits<double>::max(), maxY_ = std::numeric_limits<double>::lowest();
+};
+
+QString FileFilterOf(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::Svg:
+      return ExportDialog::tr("SVG drawings (*.svg)");
+    case ExportFormat::Pdf:
+      return ExportDialog::tr("PDF files (*.pdf)");
+    case ExportFormat::Png:
+      break;
+  }
+  return ExportDialog::tr("PNG pictures (*.png)");
+}
+
+QString ChooseWithFileDialog(QWidget* parent, const QString& suggested, ExportFormat format) {
+  QFileDialog dialog(parent, ExportDialog::tr("Export Pattern"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  // The suffix is added before the dialog asks about replacing a file, so it asks about the real name.
+  dialog.setDefaultSuffix(SuffixOf(format));
+  dialog.setNameFilter(FileFilterOf(format));
+  dialog.setDirectory(QFileInfo(suggested).absolutePath());
+  dialog.selectFile(QFileInfo(suggested).fileName());
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles().value(0);
+}
+
+QDoubleSpinBox* MillimetreBox(QWidget* parent, const char* name, double max) {
+  auto* box = new QDoubleSpinBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setDecimals(1);
+  box->setRange(0.0, max);
+  box->setSuffix(ExportDialog::tr(" mm"));
+  return box;
+}
+
+}  // namespace
+
+double ExportDialog::PatternAspect(const ElementState& state) {
+  ElementState copy = state;
+  BoundsSurface bounds;
+  bounds.SetScaleModeTwips();
+  DrawPattern(copy, bounds, false, ColorMode::Recorded);
+  if (bounds.Empty() || !(bounds.Aspect() > 0.01 && bounds.Aspect() < 100.0))
+    return std::max<double>(1, state.PatternCols) / std::max<double>(1, state.PatternRows);
+  return bounds.Aspect();
+}
+
+ExportDialog::ExportDialog(const ElementState& state, bool stretch, QSize screenPixels, QWidget* parent,
+                           Hooks hooks)
+    : QDialog(parent), state_(state), hooks_(std::move(hooks)), aspect_(PatternAspect(state)) {
+  setObjectName(QStringLiteral("ExportDialog"));
+  setWindowTitle(tr("Export Pattern"));
+  BuildControls(screenPixels);
+  color_->setChecked(state.ColorPrint != kFalse);
+  black_->setChecked(state.ColorPrint == kFalse);
+  stretch_->setChecked(stretch);
+  const int remembered = format_->findData(QSettings().value(kFormatKey, static_cast<int>(ExportFormat::Png)).toInt());
+  format_->setCurrentIndex(remembered >= 0 ? remembered : format_->findData(static_cast<int>(ExportFormat::Png)));
+}
+
+void ExportDialog::BuildControls(QSize screenPixels) {
+  auto* layout = new QVBoxLayout(this);
+  auto* top = new QFormLayout;
+  format_ = new QComboBox(this);
+  format_->setObjectName(QStringLiteral("FormatBox"));
+  format_->addItem(tr("SVG drawing"), static_cast<int>(ExportFormat::Svg));
+  format_->addItem(tr("PDF page"), static_cast<int>(ExportFormat::Pdf));
+  format_->addItem(tr("PNG picture"), static_cast<int>(ExportFormat::Png));
+  top->addRow(tr("&Format:"), format_);
+  layout->addLayout(top);
+
+  pages_ = new QStackedWidget(this);
+  layout->addWidget(pages_);
+
+  // --- SVG: a drawing in millimetres or inches ---------------------------------------
+  auto* svgPage = new QWidget(pages_);
+  auto* svgForm = new QFormLayout(svgPage);
+  svgForm->setContentsMargins(0, 0, 0, 0);
+  svgPreset_ = new QComboBox(svgPage);
+  svgPreset_->setObjectName(QStringLiteral("SvgPresetBox"));
+  const struct {
+    const char* Name;
+    double W, H;
+  } sheets[] = {{QT_TR_NOOP("A4 portrait"), 210.0, 297.0},       {QT_TR_NOOP("A4 landscape"), 297.0, 210.0},
+                {QT_TR_NOOP("A3 portrait"), 297.0, 420.0},       {QT_TR_NOOP("A3 landscape"), 420.0, 297.0},
+                {QT_TR_NOOP("Letter portrait"), 215.9, 279.4},   {QT_TR_NOOP("Letter landscape"), 279.4, 215.9}};
+  for (const auto& s : sheets) svgPreset_->addItem(tr(s.Name), QSizeF(s.W, s.H));
+  svgPreset_->addItem(tr("The pattern's own proportions"), QStringLiteral("pattern"));
+  svgPreset_->addItem(tr("Custom"));
+  svgForm->addRow(tr("&Size:"), svgPreset_);
+  svgUnit_ = new QComboBox(svgPage);
+  svgUnit_->setObjectName(QStringLiteral("SvgUnitBox"));
+  svgUnit_->addItem(tr("millimetres"), 1.0);
+  svgUnit_->addItem(tr("inches"), kMmPerInch);
+  svgForm->addRow(tr("&Units:"), svgUnit_);
+  svgWidth_ = new QDoubleSpinBox(svgPage);
+  svgWidth_->setObjectName(QStringLiteral("SvgWidthBox"));
+  svgHeight_ = new QDoubleSpinBox(svgPage);
+  svgHeight_->setObjectName(QStringLiteral("SvgHeightBox"));
+  for (QDoubleSpinBox* box : {svgWidth_, svgHeight_}) {
+    box->setDecimals(2);
+    box->setRange(kMinSheetMm, kMaxSheetMm);
+  }
+  svgForm->addRow(tr("&Width:"), svgWidth_);
+  svgForm->addRow(tr("&Height:"), svgHeight_);
+  pages_->addWidget(svgPage);
+
+  // --- PDF: a page with margins ---------------------------------------------------------
+  auto* pdfPage = new QWidget(pages_);
+  auto* pdfForm = new QFormLayout(pdfPage);
+  pdfForm->setContentsMargins(0, 0, 0, 0);
+  pdfPage_ = new QComboBox(pdfPage);
+  pdfPage_->setObjectName(QStringLiteral("PdfPageBox"));
+  pdfPage_->addItem(tr("A4"), static_cast<int>(QPageSize::A4));
+  pdfPage_->addItem(tr("A3"), static_cast<int>(QPageSize::A3));
+  pdfPage_->addItem(tr("Letter"), static_cast<int>(QPageSize::Letter));
+  pdfPage_->addItem(tr("Legal"), static_cast<int>(QPageSize::Legal));
+  pdfPage_->addItem(tr("Custom"), -1);
+  pdfForm->addRow(tr("&Page:"), pdfPage_);
+  pdfOrientation_ = new QComboBox(pdfPage);
+  pdfOrientation_->setObjectName(QStringLiteral("PdfOrientationBox"));
+  pdfOrientation_->addItem(tr("Portrait"), static_cast<int>(QPageLayout::Portrait));
+  pdfOrientation_->addItem(tr("Landscape"), static_cast<int>(QPageLayout::Landscape));
+  pdfForm->addRow(tr("&Orientation:"), pdfOrientation_);
+  pdfWidth_ = MillimetreBox(pdfPage, "PdfWidthBox", kMaxSheetMm);
+  pdfHeight_ = MillimetreBox(pdfPage, "PdfHeightBox", kMaxSheetMm);
+  pdfWidth_->setMinimum(kMinSheetMm);
+  pdfHeight_->setMinimum(kMinSheetMm);
+  pdfForm->addRow(tr("&Width:"), pdfWidth_);
+  pdfForm->addRow(tr("&Height:"), pdfHeight_);
+  auto* marginGrid = new QGridLayout;
+  const char* sideNames[] = {"MarginLeftBox", "MarginTopBox", "MarginRightBox", "MarginBottomBox"};
+  const QString sideLabels[] = {tr("Left"), tr("Top"), tr("Right"), tr("Bottom")};
+  for (int i = 0; i < 4; ++i) {
+    margins_[i] = MillimetreBox(pdfPage, sideNames[i], 1000.0);
+    margins_[i]->setValue(10.0);
+    marginGrid->addWidget(new QLabel(sideLabels[i], pdfPage), i / 2, (i % 2) * 2);
+    marginGrid->addWidget(margins_[i], i / 2, (i % 2) * 2 + 1);
+  }
+  pdfForm->addRow(tr("Margins:"), marginGrid);
+  pages_->addWidget(pdfPage);
+
+  // --- PNG: a picture in pixels ------------------------------------------------------------
+  auto* pngPage = new QWidget(pages_);
+  auto* pngForm = new QFormLayout(pngPage);
+  pngForm->setContentsMargins(0, 0, 0, 0);
+  pngPreset_ = new QComboBox(pngPage);
+  pngPreset_->setObjectName(QStringLiteral("PngPresetBox"));
+  const QSize screen = screenPixels.isValid() && !screenPixels.isEmpty() ? screenPixels : QSize(1920, 1080);
+  pngPreset_->addItem(tr("This screen (%1 x %2)").arg(screen.width()).arg(screen.height()), screen);
+  pngPreset_->addItem(tr("1920 x 1080"), QSize(1920, 1080));
+  pngPreset_->addItem(tr("3840 x 2160"), QSize(3840, 2160));
+  pngPreset_->addItem(tr("7680 x 4320"), QSize(7680, 4320));
+  pngPreset_->addItem(tr("Custom"), kPngCustom);
+  pngForm->addRow(tr("&Size:"), pngPreset_);
+  pngWidth_ = new QSpinBox(pngPage);
+  pngWidth_->setObjectName(QStringLiteral("PngWidthBox"));
+  pngHeight_ = new QSpinBox(pngPage);
+  pngHeight_->setObjectName(QStringLiteral("PngHeightBox"));
+  for (QSpinBox* box : {pngWidth_, pngHeight_}) {
+    box->setRange(kMinPngSide, kMaxPngSide);
+    box->setSuffix(tr(" pixels"));
+  }
+  pngForm->addRow(tr("&Width:"), pngWidth_);
+  pngForm->addRow(tr("&Height:"), pngHeight_);
+  pages_->addWidget(pngPage);
+
+  // --- colour, stretch and the buttons --------------------------------------------------------
+  auto* lines = new QGroupBox(tr("Lines"), this);
+  auto* linesLayout = new QHBoxLayout(lines);
+  color_ = new QRadioButton(tr("In &colour"), lines);
+  color_->setObjectName(QStringLiteral("ColorLines"));
+  black_ = new QRadioButton(tr("&Black on white"), lines);
+  black_->setObjectName(QStringLiteral("BlackLines"));
+  linesLayout->addWidget(color_);
+  linesLayout->addWidget(black_);
+  layout->addWidget(lines);
+  stretch_ = new QCheckBox(tr("Strech to Fit?"), this);
+  stretch_->setObjectName(QStringLiteral("ExportStretch"));
+  layout->addWidget(stretch_);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+  exportButton_ = buttons->addButton(tr("&Export..."), QDialogButtonBox::AcceptRole);
+  exportButton_->setObjectName(QStringLiteral("ExportButton"));
+  exportButton_->setDefault(true);
+  connect(buttons, &QDialogButtonBox::accepted, this, &ExportDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &ExportDialog::reject);
+  layout->addWidget(buttons);
+
+  connect(format_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    const auto format = static_cast<ExportFormat>(format_->itemData(index).toInt());
+    pages_->setCurrentIndex(format == ExportFormat::Svg ? 0 : format == ExportFormat::Pdf ? 1 : 2);
+  });
+  connect(pngPreset_, &QComboBox::currentIndexChanged, this, &ExportDialog::ApplyPngPreset);
+  for (QSpinBox* box : {pngWidth_, pngHeight_})
+    connect(box, &QSpinBox::valueChanged, this, [this] {
+      if (updating_) return;
+      const int custom = pngPreset_->findData(kPngCustom);
+      const QSize chosen(pngWidth_->value(), pngHeight_->value());
+      int match = custom;
+      for (int i = 0; i < pngPreset_->count(); ++i)
+        if (pngPreset_->itemData(i).toSize() == chosen) match = i;
+      updating_ = true;
+      pngPreset_->setCurrentIndex(match);
+      updating_ = false;
+    });
+  connect(svgPreset_, &QComboBox::currentIndexChanged, this, &ExportDialog::ApplySvgPreset);
+  connect(svgUnit_, &QComboBox::currentIndexChanged, this, [this] {
+    // The same sheet, shown in the other unit.
+    const double w = svgWidth_->property("mm").toDouble(), h = svgHeight_->property("mm").toDouble();
+    const double unit = svgUnit_->currentData().toDouble();
+    updating_ = true;
+    for (QDoubleSpinBox* box : {svgWidth_, svgHeight_}) box->setRange(kMinSheetMm / unit, kMaxSheetMm / unit);
+    svgWidth_->setSuffix(unit == 1.0 ? tr(" mm") : tr(" in"));
+    svgHeight_->setSuffix(svgWidth_->suffix());
+    svgWidth_->setValue(w / unit);
+    svgHeight_->setValue(h / unit);
+    svgWidth_->setProperty("mm", w);
+    svgHeight_->setProperty("mm", h);
+    updating_ = false;
+  });
+  for (QDoubleSpinBox* box : {svgWidth_, svgHeight_})
+    connect(box, &QDoubleSpinBox::valueChanged, this, &ExportDialog::SvgSizeEdited);
+  connect(pdfPage_, &QComboBox::currentIndexChanged, this, &ExportDialog::ApplyPdfPage);
+
+  svgWidth_->setSuffix(tr(" mm"));
+  svgHeight_->setSuffix(tr(" mm"));
+  svgPreset_->setCurrentIndex(1);  // A4 landscape
+  ApplySvgPreset();
+  ApplyPdfPage();
+  ApplyPngPreset();
+}
+
+void ExportDialog::ApplyPngPreset() {
+  if (updating_) return;
+  const QVariant data = pngPreset_->currentData();
+  if (data.typeId() != QMetaType::QSize) return;
+  updating_ = true;
+  pngWidth_->setValue(data.toSize().width());
+  pngHeight_->setValue(data.toSize().height());
+  updating_ = false;
+}
+
+void ExportDialog::ApplySvgPreset() {
+  if (updating_) return;
+  const QVariant data = svgPreset_->currentData();
+  QSizeF mm;
+  if (data.typeId() == QMetaType::QSizeF) {
+    mm = data.toSizeF();
+  } else if (data.toString() == QStringLiteral("pattern")) {
+    // The width stays; the height follows the pattern.
+    const double w = svgWidth_->property("mm").isValid() ? svgWidth_->property("mm").toDouble() : 297.0;
+    mm = QSizeF(w, std::clamp(w / aspect_, kMinSheetMm, kMaxSheetMm));
+  } else {
+    return;
+  }
+  const double unit = svgUnit_->currentData().toDouble();
+  updating_ = true;
+  svgWidth_->setValue(mm.width() / unit);
+  svgHeight_->setValue(mm.height() / unit);
+  svgWidth_->setProperty("mm", mm.width());
+  svgHeight_->setProperty("mm", mm.height());
+  updating_ = false;
+}
+
+void ExportDialog::SvgSizeEdited() {
+  if (updating_) return;
+  const double unit = svgUnit_->currentData().toDouble();
+  svgWidth_->setProperty("mm", svgWidth_->value() * unit);
+  svgHeight_->setProperty("mm", svgHeight_->value() * unit);
+  updating_ = true;
+  svgPreset_->setCurrentIndex(svgPreset_->count() - 1);  // Custom
+  updating_ = false;
+}
+
+void ExportDialog::ApplyPdfPage() {
+  const int id = pdfPage_->currentData().toInt();
+  const bool custom = id < 0;
+  pdfWidth_->setEnabled(custom);
+  pdfHeight_->setEnabled(custom);
+  if (custom) return;
+  const QSizeF mm = QPageSize(static_cast<QPageSize::PageSizeId>(id)).size(QPageSize::Millimeter);
+  pdfWidth_->setValue(mm.width());
+  pdfHeight_->setValue(mm.height());
+}
+
+ExportSettings ExportDialog::Settings() const {
+  ExportSettings s;
+  s.Format = static_cast<ExportFormat>(format_->currentData().toInt());
+  s.PixelWidth = pngWidth_->value();
+  s.PixelHeight = pngHeight_->value();
+  s.DrawingMm = QSizeF(svgWidth_->property("mm").toDouble(), svgHeight_->property("mm").toDouble());
+  const int id = pdfPage_->currentData().toInt();
+  s.Page = id < 0 ? QPageSize(QSizeF(pdfWidth_->value(), pdfHeight_->value()), QPageSize::Millimeter, QString(),
+                              QPageSize::ExactMatch)
+                  : QPageSize(static_cast<QPageSize::PageSizeId>(id));
+  s.Orientation = static_cast<QPageLayout::Orientation>(pdfOrientation_->currentData().toInt());
+  s.MarginsMm = QMarginsF(margins_[0]->value(), margins_[1]->value(), margins_[2]->value(), margins_[3]->value());
+  s.Black = black_->isChecked();
+  s.Stretch = stretch_->isChecked();
+  return s;
+}
+
+void ExportDialog::accept() {
+  if (!isEnabled()) return;  // an export is running
+  const ExportSettings settings = Settings();
+  const auto report = [this](const QString& message) {
+    if (hooks_.ReportError)
+      hooks_.ReportError(this, message);
+    else
+      QMessageBox::warning(this, tr("Export Pattern"), message);
+  };
+  if (const auto problem = CheckExportSettings(settings)) {
+    report(*problem);
+    return;
+  }
+  QSettings remembered;
+  QString folder = remembered.value(kFolderKey).toString();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  const QString suggested = QDir(folder).filePath(tr("Vantrel pattern") + QLatin1Char('.') + SuffixOf(settings.Format));
+  const QString file = hooks_.ChooseFile ? hooks_.ChooseFile(this, suggested, settings.Format)
+                                         : ChooseWithFileDialog(this, suggested, settings.Format);
+  if (file.isEmpty()) return;
+  remembered.setValue(kFolderKey, QFileInfo(file).absolutePath());
+  remembered.setValue(kFormatKey, static_cast<int>(settings.Format));
+
+  const ExportResult result = RunWithProgress(settings, file);
+  switch (result.Outcome) {
+    case ExportResult::Status::Written:
+      written_ = file;
+      QDialog::accept();
+      return;
+    case ExportResult::Status::Failed:
+      report(result.Error);
+      return;
+    case ExportResult::Status::Cancelled:
+      return;
+  }
+}
+
+ExportResult ExportDialog::RunWithProgress(const ExportSettings& settings, const QString& fileName) {
+  ExportProgress progress;
+  ExportResult result;
+  std::atomic<bool> done{false};
+  setEnabled(false);
+  std::thread worker([&, state = state_] {
+    result = ExportPattern(state, settings, fileName, &progress);
+    done = true;
+  });
+  QProgressDialog dialog(tr("Exporting the pattern to %1...").arg(QFileInfo(fileName).fileName()), tr("Cancel"), 0,
+                         1000, this);
+  dialog.setObjectName(QStringLiteral("ExportProgress"));
+  dialog.setWindowTitle(tr("Export Pattern"));
+  dialog.setWindowModality(Qt::WindowModal);
+  dialog.setMinimumDuration(300);
+  dialog.setAutoReset(false);
+  dialog.setAutoClose(false);
+  connect(&dialog, &QProgressDialog::canceled, &dialog, [&progress] { progress.Cancel = true; });
+  QEventLoop loop;
+  QTimer poll;
+  connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done)
+      loop.quit();
+    else
+      dialog.setValue(progress.Permille.load());
+  });
+  poll.start(20);
+  loop.exec();
+  worker.join();
+  setEnabled(true);
+  return result;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,233 @@
+// File > Export... driven through real Qt events: the menu item, the dialog's
+// controls, the real file dialog, the progress dialog's Cancel button.
+#include "export/export_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QXmlStreamReader>
+
+#include "app/unit_maker.h"
+#include "design/design.h"
+#include "recording_surface.h"
+
+namespace vantrel {
+namespace {
+
+/** A 3 x 2 grid of the Sides square with two areas filled. */
+ElementState SmallPattern() {
+  Design d = StartDesign();
+  d.PatternRows = 2;
+  d.PatternCols = 3;
+  d.Cells = std::vector<bool>(6, true);
+  d.Fills = {{0, MakeColor(200, 0, 0), 10}, {2, MakeColor(0, 0, 200), 12}};
+  ElementState state;
+  RecordingSurface designArea(400.0, 400.0);
+  ApplyDesign(d, state, designArea);
+  return state;
+}
+
+/** Replaces a spin box's text by typing, as a user does. */
+void TypeInto(QAbstractSpinBox* box, const QString& text) {
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(box, text);
+  QTest::keyClick(box, Qt::Key_Tab);
+}
+
+/** The root's width and height attributes and the number of layers. */
+struct SvgFacts {
+  QString Width, Height;
+  int Layers = 0, Rects = 0;
+};
+
+SvgFacts ReadSvgFacts(const QString& file) {
+  SvgFacts facts;
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return facts;
+  QXmlStreamReader xml(&f);
+  while (!xml.atEnd())
+    if (xml.readNext() == QXmlStreamReader::StartElement) {
+      if (xml.name() == QStringLiteral("svg")) {
+        facts.Width = xml.attributes().value(QStringLiteral("width")).toString();
+        facts.Height = xml.attributes().value(QStringLiteral("height")).toString();
+      }
+      facts.Layers += xml.name() == QStringLiteral("g") ? 1 : 0;
+      facts.Rects += xml.name() == QStringLiteral("rect") ? 1 : 0;
+    }
+  return facts;
+}
+
+class ExportDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    ExportDialog::Hooks hooks;
+    hooks.ChooseFile = [this](QWidget*, const QString& suggested, ExportFormat) {
+      suggestions << suggested;
+      return chosen;
+    };
+    hooks.ReportError = [this](QWidget*, const QString& message) { errors << message; };
+    dialog = std::make_unique<ExportDialog>(state, true, QSize(1280, 1024), nullptr, hooks);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+  }
+  void ChooseFormat(ExportFormat format) {
+    QComboBox* box = dialog->FormatBox();
+    box->setFocus();
+    const int want = box->findData(static_cast<int>(format));
+    while (box->currentIndex() < want) QTest::keyClick(box, Qt::Key_Down);
+    while (box->currentIndex() > want) QTest::keyClick(box, Qt::Key_Up);
+  }
+
+  ElementState state = SmallPattern();
+  QTemporaryDir dir;
+  QString chosen;
+  QStringList suggestions, errors;
+  std::unique_ptr<ExportDialog> dialog;
+};
+
+TEST_F(ExportDialogTest, APngOfATypedSizeIsWrittenAndTheDialogCloses) {
+  ChooseFormat(ExportFormat::Png);
+  EXPECT_TRUE(dialog->PngPresetBox()->currentText().contains(QStringLiteral("1280 x 1024")));
+  EXPECT_EQ(dialog->PngWidthBox()->value(), 1280);
+  TypeInto(dialog->PngWidthBox(), QStringLiteral("640"));
+  TypeInto(dialog->PngHeightBox(), QStringLiteral("360"));
+  EXPECT_EQ(dialog->PngPresetBox()->currentText(), QStringLiteral("Custom"));
+  chosen = dir.filePath(QStringLiteral("typed.png"));
+  QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char(' ')).toStdString();
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->WrittenFile(), chosen);
+  ASSERT_EQ(suggestions.size(), 1);
+  EXPECT_TRUE(suggestions[0].endsWith(QStringLiteral(".png")));
+  QImageReader png(chosen, "png");
+  EXPECT_EQ(png.size(), QSize(640, 360));
+}
+
+TEST_F(ExportDialogTest, SvgPresetsAndUnitsSetTheDrawingSize) {
+  ChooseFormat(ExportFormat::Svg);
+  QComboBox* preset = dialog->SvgPresetBox();
+  preset->setFocus();
+  QTest::keyClick(preset, Qt::Key_Down);  // A4 landscape -> A3 portrait
+  EXPECT_EQ(dialog->Settings().DrawingMm, QSizeF(297.0, 420.0));
+  // The pattern's own proportions keep the width: three cells across, two down.
+  preset->setCurrentIndex(preset->count() - 2);
+  EXPECT_NEAR(dialog->Settings().DrawingMm.height(), 297.0 * 2.0 / 3.0, 297.0 * 0.02);
+  // Inches show the same sheet; a typed width counts in inches.
+  dialog->SvgUnitBox()->setFocus();
+  QTest::keyClick(dialog->SvgUnitBox(), Qt::Key_Down);
+  EXPECT_NEAR(dialog->SvgWidthBox()->value(), 297.0 / 25.4, 0.01);
+  TypeInto(dialog->SvgWidthBox(), QStringLiteral("10"));
+  EXPECT_NEAR(dialog->Settings().DrawingMm.width(), 254.0, 0.01);
+  EXPECT_EQ(preset->currentText(), QStringLiteral("Custom"));
+}
+
+TEST_F(ExportDialogTest, AFailedExportIsReportedAndTheDialogStays) {
+  ChooseFormat(ExportFormat::Pdf);
+  chosen = dir.filePath(QStringLiteral("missing/folder/p.pdf"));
+  QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].contains(QStringLiteral("p.pdf"))) << errors[0].toStdString();
+  EXPECT_TRUE(dialog->isVisible());
+  // Margins that leave no page are refused before a file is asked for.
+  errors.clear();
+  TypeInto(dialog->MarginBox(0), QStringLiteral("150"));
+  TypeInto(dialog->MarginBox(2), QStringLiteral("150"));
+  QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].contains(QStringLiteral("margins")));
+  EXPECT_EQ(suggestions.size(), 1);
+}
+
+TEST_F(ExportDialogTest, CancellingTheProgressLeavesNoFile) {
+  ChooseFormat(ExportFormat::Png);
+  TypeInto(dialog->PngWidthBox(), QStringLiteral("8000"));
+  TypeInto(dialog->PngHeightBox(), QStringLiteral("8000"));
+  chosen = dir.filePath(QStringLiteral("cancelled.png"));
+  bool clicked = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* progress = dialog->findChild<QProgressDialog*>(QStringLiteral("ExportProgress"));
+    if (!progress || !progress->isVisible() || clicked) return;
+    if (auto* cancel = progress->findChild<QPushButton*>()) {
+      clicked = true;
+      QTest::mouseClick(cancel, Qt::LeftButton);
+    }
+  });
+  watch.start(20);
+  QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
+  watch.stop();
+  EXPECT_TRUE(clicked) << "the progress dialog did not show";
+  EXPECT_TRUE(errors.isEmpty());
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(dialog->WrittenFile().isEmpty());
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(ExportMenuTest, FileExportOpensTheDialogAndWritesThroughTheRealFileDialog) {
+  QTemporaryDir dir;
+  ElementState state;
+  UnitMaker window(state, UnitMaker::Services{});
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.ApplyDesignToWindow([] {
+    Design d = StartDesign();
+    d.Fills = {{0, MakeColor(0, 120, 0), 8}};
+    d.ColorPrint = false;
+    return d;
+  }());
+  ASSERT_TRUE(window.ExportMenu()->isEnabled());
+  window.ExportMenu()->trigger();
+  auto* dialog = window.findChild<ExportDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->BlackButton()->isChecked()) << "Color Print unticked starts black";
+  EXPECT_EQ(dialog->StretchBox()->isChecked(), window.findChild<QCheckBox*>(QStringLiteral("StretchToFit"))->isChecked());
+  dialog->FormatBox()->setFocus();
+  while (dialog->FormatBox()->currentData().toInt() != static_cast<int>(ExportFormat::Svg))
+    QTest::keyClick(dialog->FormatBox(), Qt::Key_Up);
+
+  // The real file dialog: a name without its suffix gets ".svg".
+  const QString typed = dir.filePath(QStringLiteral("plotter"));
+  bool answered = false;
+  QTimer::singleShot(0, [&] {
+    std::function<void()> answer = [&] {
+      auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!files) {
+        QTimer::singleShot(20, answer);
+        return;
+      }
+      auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(edit, nullptr);
+      edit->setText(typed);
+      answered = true;
+      QTest::keyClick(edit, Qt::Key_Return);
+    };
+    answer();
+  });
+  QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
+  EXPECT_TRUE(answered);
+  const SvgFacts facts = ReadSvgFacts(typed + QStringLiteral(".svg"));
+  EXPECT_EQ(facts.Width, QStringLiteral("297mm"));
+  EXPECT_EQ(facts.Height, QStringLiteral("210mm"));
+  EXPECT_EQ(facts.Layers, 1);
+  EXPECT_EQ(facts.Rects, 0) << "black output has no background";
+}
+
+}  // namespace
+}  // namespace vantrel
