@@ -17,7 +17,7 @@ inline constexpr int kContentsTopic = 1;  // the first topic of the file
 inline constexpr int kHelpOnHelpTopic = 2;
 inline constexpr int kAboutTheAuthorTopic = 350;
 
-// One topic per part of the main window, for "What Is?" and F1.
+// One topic per part of the main window, linked from the contents.
 inline constexpr int kMainWindowTopic = 100;
 inline constexpr int kDesignAreaTopic = 110;      // Picture1, Frame1(0)
 inline constexpr int kClearButtonTopic = 120;     // ClearButton
