@@ -13,7 +13,18 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
 
 #include "app/help_file.h"
 #include "app/help_topics.h"
@@ -404,6 +415,86 @@ TEST_F(HelpViewerTest, DamagedFileListsItsProblemsByLine) {
   EXPECT_EQ(Viewer().CurrentTopic(), 0);
   EXPECT_TRUE(Shown().contains(QStringLiteral("line 2: link to topic 77")));
 }
+
+// ---- hostile help files: each answers at once, shown cut short or refused ------------
+
+/**
+ * Runs `work` here while a watchdog thread waits `limitMs` for it; true when it
+ * finished in time. Should a reader block on the pipe `pipe`, the watchdog opens
+ * the pipe's other end, so that the test fails instead of hanging.
+ */
+bool FinishesWithin(int limitMs, const std::function<void()>& work, const QString& pipe) {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  bool late = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (finished.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return done; })) return;
+    late = true;
+    if (pipe.isEmpty()) return;
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  work();
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  finished.notify_one();
+  watchdog.join();
+  return !late;
+}
+
+struct HostileCase {
+  const char* Name;
+  std::function<QByteArray()> Body;  // the file's bytes; empty for a pipe
+  bool Shown;                        // the contents topic is shown (cut short), or the file refused
+  const char* Says;
+};
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.Name; }
+
+class HostileHelpFile : public HelpViewerTest, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileHelpFile, AnswersWithinASecond) {
+  const HostileCase& c = GetParam();
+  help_->ShowHelp(help::kShowContents);  // the viewer exists; only the file is new
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("vantrel.hlp"));
+  const QByteArray body = c.Body();
+  QString pipe;
+  if (body.isEmpty()) {
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    pipe = path;
+  } else {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(body), body.size());
+  }
+  help_->SetHelpFilePath(path);
+  EXPECT_TRUE(FinishesWithin(1000, [&] { help_->ShowHelp(help::kShowContents); }, pipe))
+      << "the viewer took longer than a second";
+  EXPECT_TRUE(Viewer().isVisible());
+  EXPECT_EQ(Viewer().CurrentTopic(), c.Shown ? help::kContentsTopic : 0);
+  EXPECT_TRUE(Shown().contains(QString::fromUtf8(c.Says))) << Shown().left(400).toStdString();
+}
+
+QByteArray Repeated(const char* piece, int times) { return QByteArray(piece).repeated(times); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileHelpFile,
+    ::testing::Values(
+        HostileCase{"FortyThousandBoldMarks",
+                    [] { return "@topic 1 Contents\n" + Repeated("**a", 40000) + "\n"; }, true,
+                    "end early"},
+        HostileCase{"ThreeHundredThousandBullets",
+                    [] { return "@topic 1 Contents\n" + Repeated("- a bullet point\n", 300000); },
+                    true, "lines are left out"},
+        HostileCase{"FiveMegabyteLine",
+                    [] { return "@topic 1 Contents\n" + Repeated("word ", 1024 * 1024) + "\n"; },
+                    true, "end early"},
+        HostileCase{"Pipe", [] { return QByteArray(); }, false, "not a regular file"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(HelpViewerTest, DefaultLookupNamesBesideTheProgramFirstThenTheDataFolders) {
   help_->SetHelpFilePath(QString());

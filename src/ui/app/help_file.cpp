@@ -1,5 +1,9 @@
 #include "app/help_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -7,25 +11,26 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace vantrel {
 
 namespace {
 
-constexpr qint64 kMaxHelpFileBytes = 8 * 1024 * 1024;
-
 // Where each source line begins inside a block's joined text, so that an inline
 // problem can be reported on the line it is on.
 struct LineMap {
   std::vector<std::pair<qsizetype, int>> Starts;  // (offset in text, file line)
   int LineAt(qsizetype offset) const {
-    int line = Starts.empty() ? 0 : Starts.front().second;
-    for (const auto& [start, l] : Starts) {
-      if (start > offset) break;
-      line = l;
-    }
-    return line;
+    if (Starts.empty()) return 0;
+    // The last line that starts at or before the offset.
+    const auto after = std::upper_bound(
+        Starts.begin(), Starts.end(), offset,
+        [](qsizetype o, const std::pair<qsizetype, int>& start) { return o < start.first; });
+    return after == Starts.begin() ? Starts.front().second : std::prev(after)->second;
   }
 };
 
@@ -60,7 +65,18 @@ class Parser {
   }
 
  private:
-  void Error(int line, const QString& message) { file_.Errors.append({line, message}); }
+  void Error(int line, const QString& message) {
+    if (file_.Errors.size() < kMaxHelpErrorsKept)
+      file_.Errors.append({line, message});
+    else
+      ++file_.UnlistedErrors;
+  }
+
+  // A topic that has reached its size shows nothing more of its text.
+  bool TopicFull() const {
+    if (file_.Topics.isEmpty()) return false;
+    return file_.Topics.last().Blocks.size() >= kMaxTopicBlocks || topicChars_ >= kMaxTopicChars;
+  }
 
   void Line(QStringView line, int lineNo) {
     if (line.startsWith(QLatin1Char('#'))) return;  // comment
@@ -76,6 +92,10 @@ class Parser {
     }
     if (file_.Topics.isEmpty()) {
       Error(lineNo, QStringLiteral("text before the first @topic line"));
+      return;
+    }
+    if (TopicFull()) {
+      ++file_.Topics.last().OmittedLines;
       return;
     }
     // An indented line continues the bullet above it.
@@ -154,6 +174,8 @@ class Parser {
       topic.Context = context;
     }
     file_.Topics.append(topic);
+    topicChars_ = 0;
+    topicKeywords_.clear();
   }
 
   void KeywordsLine(QStringView rest, int lineNo) {
@@ -167,7 +189,10 @@ class Parser {
       const QString keyword = part.trimmed().toString();
       if (keyword.isEmpty()) continue;
       any = true;
-      if (!topic.Keywords.contains(keyword, Qt::CaseInsensitive)) topic.Keywords.append(keyword);
+      if (!topicKeywords_.contains(keyword.toCaseFolded())) {
+        topicKeywords_.insert(keyword.toCaseFolded());
+        topic.Keywords.append(keyword);
+      }
     }
     if (!any) Error(lineNo, QStringLiteral("\"@keywords\" lists no keyword (separate them with ;)"));
   }
@@ -199,11 +224,19 @@ class Parser {
     block_.Line = lineNo;
     blockText_.clear();
     map_.Starts.clear();
+    blockCut_ = false;
   }
 
   void Append(QStringView text, int lineNo) {
+    // Past its length a block keeps its beginning only.
+    if (blockCut_) return;
     if (!blockText_.isEmpty()) blockText_ += QLatin1Char(' ');
     map_.Starts.emplace_back(blockText_.size(), lineNo);
+    const qsizetype room = kMaxBlockChars - blockText_.size();
+    if (text.size() > room) {
+      text = text.left(std::max<qsizetype>(room, 0));
+      blockCut_ = true;
+    }
     blockText_ += text;
   }
 
@@ -213,7 +246,10 @@ class Parser {
     if (file_.Topics.isEmpty()) return;
     ParseInline();
     if (block_.Spans.isEmpty()) return;
-    file_.Topics.last().Blocks.append(block_);
+    HelpTopic& topic = file_.Topics.last();
+    if (blockCut_) ++topic.ShortenedBlocks;
+    for (const HelpSpan& span : block_.Spans) topicChars_ += span.Text.size();
+    topic.Blocks.append(block_);
     // Links are checked once every topic is known.
     const int topicIndex = static_cast<int>(file_.Topics.size()) - 1;
     const int blockIndex = static_cast<int>(file_.Topics.last().Blocks.size()) - 1;
@@ -236,6 +272,13 @@ class Parser {
     };
     const QString& t = blockText_;
     for (qsizetype i = 0; i < t.size(); ++i) {
+      // Markup past the limit is not read: the block ends there, shortened.
+      if (block_.Spans.size() >= kMaxBlockSpans) {
+        blockCut_ = true;
+        current.clear();
+        bold = false;
+        break;
+      }
       const QChar c = t[i];
       if (c == QLatin1Char('\\') && i + 1 < t.size()) {
         current += t[++i];
@@ -247,7 +290,8 @@ class Parser {
       } else if (c == QLatin1Char('[') && i + 1 < t.size() && t[i + 1] == QLatin1Char('[')) {
         const qsizetype close = t.indexOf(QLatin1String("]]"), i + 2);
         if (close < 0) {
-          Error(map_.LineAt(i), QStringLiteral("link \"[[\" is not closed with \"]]\""));
+          // A block cut short may have lost the link's end; that is no fault of the file.
+          if (!blockCut_) Error(map_.LineAt(i), QStringLiteral("link \"[[\" is not closed with \"]]\""));
           current += t.mid(i);
           break;
         }
@@ -259,7 +303,7 @@ class Parser {
       }
     }
     flush();
-    if (bold) Error(map_.LineAt(boldOpenedAt), QStringLiteral("\"**\" (bold) is not closed in this block"));
+    if (bold && !blockCut_) Error(map_.LineAt(boldOpenedAt), QStringLiteral("\"**\" (bold) is not closed in this block"));
   }
 
   void Link(QStringView inner, int lineNo, bool bold) {
@@ -281,9 +325,12 @@ class Parser {
   }
 
   void ResolveLinks() {
+    QHash<int, const HelpTopic*> byContext;
+    for (const HelpTopic& t : file_.Topics)
+      if (t.Context != 0 && !byContext.contains(t.Context)) byContext.insert(t.Context, &t);
     for (const PendingLink& p : pending_) {
       HelpSpan& span = file_.Topics[p.Topic].Blocks[p.Block].Spans[p.Span];
-      const HelpTopic* target = file_.Find(span.LinkTarget);
+      const HelpTopic* target = byContext.value(span.LinkTarget, nullptr);
       if (target == nullptr) {
         Error(p.Line, QStringLiteral("link to topic %1, which the file does not hold").arg(span.LinkTarget));
         continue;
@@ -302,6 +349,9 @@ class Parser {
   LineMap map_;
   std::vector<std::pair<int, int>> blockLinks_;  // (span index, line)
   std::vector<PendingLink> pending_;
+  qsizetype topicChars_ = 0;      // text shown so far in the current topic
+  QSet<QString> topicKeywords_;   // the current topic's keywords, case-folded
+  bool blockCut_ = false;         // the current block was cut short
 };
 
 }  // namespace
@@ -320,9 +370,14 @@ const HelpTopic* HelpFile::Contents() const { return Topics.isEmpty() ? nullptr 
 
 QStringList HelpFile::Keywords() const {
   QStringList all;
+  QSet<QString> seen;
   for (const HelpTopic& t : Topics)
-    for (const QString& k : t.Keywords)
-      if (!all.contains(k, Qt::CaseInsensitive)) all.append(k);
+    for (const QString& k : t.Keywords) {
+      const QString folded = k.toCaseFolded();
+      if (seen.contains(folded)) continue;
+      seen.insert(folded);
+      all.append(k);
+    }
   std::sort(all.begin(), all.end(), [](const QString& a, const QString& b) {
     const int c = QString::compare(a, b, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a < b;
@@ -347,47 +402,73 @@ HelpFile ParseHelpText(QStringView text, const QString& path) {
 HelpFile LoadHelpFile(const QString& path) {
   HelpFile failed;
   failed.Path = path;
+  const auto fail = [&failed](const QString& message) {
+    failed.Errors.append({0, message});
+    return failed;
+  };
   const QFileInfo info(path);
-  if (!info.exists()) {
-    failed.Errors.append({0, QStringLiteral("the help file does not exist")});
-    return failed;
+  if (!info.exists()) return fail(QStringLiteral("the help file does not exist"));
+  if (info.isDir()) return fail(QStringLiteral("this is a folder, not a help file"));
+  // Without waiting: opening a pipe for reading would wait for a writer.
+  const QByteArray native = QFile::encodeName(path);
+  const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0)
+    return fail(QStringLiteral("the help file cannot be read: %1")
+                    .arg(QString::fromLocal8Bit(std::strerror(errno))));
+  QFile f;
+  if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return fail(QStringLiteral("the help file cannot be read: %1").arg(f.errorString()));
   }
-  if (info.isDir()) {
-    failed.Errors.append({0, QStringLiteral("this is a folder, not a help file")});
-    return failed;
-  }
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    failed.Errors.append({0, QStringLiteral("the help file cannot be read: %1").arg(f.errorString())});
-    return failed;
-  }
-  if (f.size() > kMaxHelpFileBytes) {
-    failed.Errors.append({0, QStringLiteral("the file is too large to be a help file")});
-    return failed;
-  }
-  const QByteArray bytes = f.readAll();
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    return fail(QStringLiteral("this is not a regular file (it may be a pipe or a device), "
+                               "so it is not read as a help file"));
+  if (status.st_size > kMaxHelpFileBytes)
+    return fail(QStringLiteral("the file is too large to be a help file"));
+  // The file may have grown since: read one byte more than allowed to see it.
+  const QByteArray bytes = f.read(kMaxHelpFileBytes + 1);
+  if (bytes.size() > kMaxHelpFileBytes)
+    return fail(QStringLiteral("the file is too large to be a help file"));
 
-  // Decode line by line so that a bad byte can be reported on its line.
-  QList<HelpError> encodingErrors;
   QString text;
-  text.reserve(bytes.size());
-  int lineNo = 0;
-  for (qsizetype pos = 0; pos <= bytes.size();) {
-    qsizetype end = bytes.indexOf('\n', pos);
-    if (end < 0) end = bytes.size();
-    ++lineNo;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    text += decoder(QByteArrayView(bytes).sliced(pos, end - pos));
-    if (decoder.hasError()) encodingErrors.append({lineNo, QStringLiteral("the line is not valid UTF-8 text")});
-    if (end < bytes.size()) text += QLatin1Char('\n');
-    pos = end + 1;
+  QList<HelpError> encodingErrors;
+  qsizetype unlistedEncodingErrors = 0;
+  QStringDecoder whole(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+  text = whole(bytes);
+  if (whole.hasError()) {
+    // Decode again line by line so that each bad byte is reported on its line.
+    text.clear();
+    text.reserve(bytes.size());
+    int lineNo = 0;
+    for (qsizetype pos = 0; pos <= bytes.size();) {
+      qsizetype end = bytes.indexOf('\n', pos);
+      if (end < 0) end = bytes.size();
+      ++lineNo;
+      QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+      text += decoder(QByteArrayView(bytes).sliced(pos, end - pos));
+      if (decoder.hasError()) {
+        if (encodingErrors.size() < kMaxHelpErrorsKept)
+          encodingErrors.append({lineNo, QStringLiteral("the line is not valid UTF-8 text")});
+        else
+          ++unlistedEncodingErrors;
+      }
+      if (end < bytes.size()) text += QLatin1Char('\n');
+      pos = end + 1;
+    }
   }
   HelpFile file = ParseHelpText(text, path);
   if (!encodingErrors.isEmpty()) {
     file.Errors += encodingErrors;
     std::stable_sort(file.Errors.begin(), file.Errors.end(),
                      [](const HelpError& a, const HelpError& b) { return a.Line < b.Line; });
+    // Only the first problems by line are kept word for word.
+    if (file.Errors.size() > kMaxHelpErrorsKept) {
+      file.UnlistedErrors += file.Errors.size() - kMaxHelpErrorsKept;
+      file.Errors.resize(kMaxHelpErrorsKept);
+    }
   }
+  file.UnlistedErrors += unlistedEncodingErrors;
   return file;
 }
 

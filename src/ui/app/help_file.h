@@ -30,7 +30,21 @@ struct HelpTopic {
   QStringList Keywords;
   QList<HelpBlock> Blocks;
   int Line = 0;  // the line of its @topic
+  /** Blocks cut short because they were too long or held too much markup. */
+  int ShortenedBlocks = 0;
+  /** Text lines left out at the end because the topic was too long. */
+  int OmittedLines = 0;
 };
+
+/** The most a topic shows: longer topics are cut, and the viewer says so. */
+inline constexpr qsizetype kMaxTopicBlocks = 1000;
+inline constexpr qsizetype kMaxTopicChars = 200000;
+inline constexpr qsizetype kMaxBlockChars = 20000;
+inline constexpr qsizetype kMaxBlockSpans = 400;
+/** The most problems a file keeps word for word; the rest are only counted. */
+inline constexpr qsizetype kMaxHelpErrorsKept = 1000;
+/** A help file is at most this large. */
+inline constexpr qint64 kMaxHelpFileBytes = 8 * 1024 * 1024;
 
 /** A problem found while reading; Line is 0 when it concerns the whole file. */
 struct HelpError {
@@ -45,6 +59,8 @@ struct HelpFile {
   QString Path;
   QList<HelpTopic> Topics;
   QList<HelpError> Errors;
+  /** Problems found beyond those kept in Errors. */
+  qsizetype UnlistedErrors = 0;
 
   bool Ok() const { return Errors.isEmpty() && !Topics.isEmpty(); }
   /** The topic with this context number, or nullptr. */
@@ -60,7 +76,11 @@ struct HelpFile {
 /** Parses help text; path is only recorded. Every malformed line is reported. */
 HelpFile ParseHelpText(QStringView text, const QString& path = {});
 
-/** Reads and parses a help file; a missing or unreadable file gives one file-level error. */
+/**
+ * Reads and parses a help file; a missing, unreadable or oversized file, or anything
+ * but a regular file (a folder, a pipe, a device), gives one file-level error. The
+ * file is opened without waiting, so that a pipe cannot hold the program.
+ */
 HelpFile LoadHelpFile(const QString& path);
 
 }  // namespace vantrel

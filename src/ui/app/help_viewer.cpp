@@ -71,6 +71,19 @@ QString TopicToHtml(const HelpTopic& topic) {
     }
   }
   if (!list.isEmpty()) html += QStringLiteral("</%1>\n").arg(list);
+  // A topic too long to show whole says what is missing.
+  const auto tr = [](const char* text) { return QCoreApplication::translate("HelpViewer", text); };
+  QStringList notes;
+  if (topic.ShortenedBlocks > 0)
+    notes << tr("%1 of the paragraphs above are too long to show in full and end early.")
+                 .arg(topic.ShortenedBlocks);
+  if (topic.OmittedLines > 0)
+    notes << tr("This topic is too long to show in full: its last %1 lines are left out.")
+                 .arg(topic.OmittedLines);
+  if (!notes.isEmpty()) {
+    notes << tr("The help file may be damaged; the one that came with Vantrel has no such topic.");
+    html += QStringLiteral("<hr><p><i>%1</i></p>\n").arg(notes.join(QLatin1Char(' ')).toHtmlEscaped());
+  }
   return html;
 }
 
@@ -351,8 +364,8 @@ bool HelpViewer::CheckFile() {
   html += QStringLiteral("<ul>");
   const qsizetype shown = std::min<qsizetype>(file_.Errors.size(), kMaxErrorsShown);
   for (qsizetype i = 0; i < shown; ++i) html += QStringLiteral("<li>%1</li>").arg(file_.Errors[i].ToString().toHtmlEscaped());
-  if (file_.Errors.size() > shown)
-    html += QStringLiteral("<li>%1</li>").arg(tr("and %1 more problems").arg(file_.Errors.size() - shown));
+  const qsizetype more = file_.Errors.size() - shown + file_.UnlistedErrors;
+  if (more > 0) html += QStringLiteral("<li>%1</li>").arg(tr("and %1 more problems").arg(more));
   html += QStringLiteral("</ul>");
   if (!whatToDo_.isEmpty()) html += QStringLiteral("<p>%1</p>").arg(whatToDo_.toHtmlEscaped());
   html += tr("<p>Vantrel itself goes on working without help.</p>");
