@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -357,6 +358,23 @@ TEST(AutosaveTest, WritesChangesToItsOwnFileAndLeavesItOnlyAfterACrash) {
   b.Finish();
   EXPECT_FALSE(QFile::exists(b.FilePath()));
   EXPECT_FALSE(ClaimRecovery(folder.path()).has_value());
+}
+
+// A state folder that cannot be made: the failure is reported, not swallowed.
+TEST(AutosaveTest, ReportsAFileItCannotWrite) {
+  QTemporaryDir scratch;
+  const QString blocked = scratch.filePath(QStringLiteral("not-a-folder"));
+  QFile file(blocked);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  Document document;
+  Autosave autosave(document, blocked);
+  QSignalSpy failed(&autosave, &Autosave::WriteFailed);
+  Design changed = StartDesign();
+  changed.LineCount = 20;
+  document.Commit(changed, QStringLiteral("Line Count"));
+  ASSERT_TRUE(failed.wait(3000));
+  EXPECT_TRUE(failed.first().first().toString().contains(blocked)) << failed.first().first().toString().toStdString();
 }
 
 }  // namespace

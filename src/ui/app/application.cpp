@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFont>
+#include <QMessageBox>
 
 #include "app/about_box.h"
 #include "app/help_viewer.h"
@@ -77,6 +78,15 @@ int Main(int argc, char* argv[], const WindowStart& start) {
   std::optional<Recovery> recovery = ClaimRecovery(recoveryFolder);
   Autosave autosave(documents.OpenDocument(), recoveryFolder);
   QObject::connect(&window, &UnitMaker::Quitting, &autosave, &Autosave::Finish);
+  // Said once a run: the design itself is unharmed, only its recovery copy is missing.
+  QObject::connect(&autosave, &Autosave::WriteFailed, &window, [&window, told = false](const QString& error) mutable {
+    if (told) return;
+    told = true;
+    QMessageBox::warning(&window, QObject::tr("Vantrel"),
+                         QObject::tr("Vantrel cannot keep a recovery copy of your design, so a crash could "
+                                     "lose unsaved changes. Save your design to keep it.\n\n%1")
+                             .arg(error));
+  });
   if (recovery)
     documents.OfferRecovery(*recovery);
   if (!start.DesignFile.isEmpty() && !documents.OpenDocument().IsModified()) documents.OpenFile(start.DesignFile);

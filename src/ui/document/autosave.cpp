@@ -108,10 +108,16 @@ void Autosave::WriteNow() {
   const QByteArray source = document_.FilePath().toUtf8();
   const QString designPath = designPath_;
   const QString sourcePath = sourcePath_;
-  writer_.start([design, source, designPath, sourcePath] {
-    WriteText(sourcePath, source);
+  // The worker reports a failure back to this thread; `this` outlives it (the destructor waits).
+  writer_.start([this, design, source, designPath, sourcePath] {
     QString error;
-    if (!WriteDesignFile(designPath, design, &error)) qWarning("%s", qPrintable(error));
+    bool written = WriteText(sourcePath, source);
+    if (!written)
+      error = QStringLiteral("%1: %2").arg(sourcePath, tr("cannot be written"));
+    else
+      written = WriteDesignFile(designPath, design, &error);
+    if (written) return;
+    QMetaObject::invokeMethod(this, [this, error] { emit WriteFailed(error); }, Qt::QueuedConnection);
   });
 }
 

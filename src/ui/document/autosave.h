@@ -57,6 +57,10 @@ class Autosave : public QObject {
   /** Blocks until every queued write or removal is done. */
   void WaitForWrites();
 
+ signals:
+  /** A recovery file could not be written; `error` names it and says why. Sent once per failure. */
+  void WriteFailed(const QString& error);
+
  private:
   void OnChanged();
   void WriteNow();
