@@ -57,8 +57,17 @@ MAN=$PREFIX/share/man/man1/vantrel.1.gz
 e2e_check "man -l renders the manual page without a warning" \
   bash -c "[ -z \"\$(MANWIDTH=80 man --warnings -l '$MAN' 2>&1 >/dev/null)\" ]"
 MANTEXT=$(MANWIDTH=200 man -l "$MAN" 2>/dev/null)
-for opt in --export --format --size --page --black --no-stretch --template --width-mm --spacing-mm --help --version; do
-  e2e_check "the manual page describes $opt" grep -q -- "^ *$opt\b" <<<"$MANTEXT"
+# Every option and exit status that the program's own --help lists stands in the manual page.
+HELPTEXT=$(QT_QPA_PLATFORM=offscreen "$PREFIX/bin/vantrel" --help 2>/dev/null)
+OPTIONS=$(grep -oE '^ +(-[a-z?], )*--[a-z-]+' <<<"$HELPTEXT" | grep -oE -- '--[a-z-]+$')
+STATUSES=$(grep -oE '^ +[0-9]+  ' <<<"$HELPTEXT" | tr -d ' ')
+[ "$(wc -w <<<"$OPTIONS")" -ge 10 ] && [ "$(wc -w <<<"$STATUSES")" -ge 3 ] ||
+  e2e_fail "vantrel --help listed too few options or exit statuses: $OPTIONS / $STATUSES"
+for opt in $OPTIONS; do
+  e2e_check "the manual page describes $opt" grep -qE -- "(^|[ ,])$opt( |,|$)" <<<"$MANTEXT"
+done
+for status in $STATUSES; do
+  e2e_check "the manual page explains exit status $status" grep -qE "^ +$status( |$)" <<<"$MANTEXT"
 done
 e2e_check "the changelog is gzip, readable and names version 2.0.0" bash -c "zcat '$PREFIX/share/doc/vantrel/changelog.gz' | head -1 | grep -q '^vantrel (2\.0\.0)'"
 
