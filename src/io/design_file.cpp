@@ -233,6 +233,7 @@ QString NamedError(const QString& path, const QString& what) {
 
 QByteArray DesignToJson(const Design& d) {
   QByteArray out;
+  out.reserve(400 + 12 * d.PatternRows + 48 * static_cast<qsizetype>(d.Fills.size()));
   auto field = [&out](const char* key, const QByteArray& value, bool last = false) {
     out += "  \"";
     out += key;

@@ -195,11 +195,22 @@ TEST_F(DocumentTest, UnsavedChangesPromptAnswersCancelSaveDiscard) {
   EXPECT_EQ(programEnds, 0) << "the close box asks too";
   EXPECT_TRUE(window->isVisible());
 
+  // New and Open ask as well; Cancel keeps the design.
+  QString error;
+  ASSERT_TRUE(WriteDesignFile(Path("other.vantrel"), StartDesign(), &error));
+  openAnswer = Path("other.vantrel");
+  AnswerNextBox("CancelButton");
+  window->OpenMenu()->trigger();
+  AnswerNextBox("CancelButton");
+  window->NewMenu()->trigger();
+  EXPECT_EQ(boxTexts.size(), 4);
+  EXPECT_EQ(window->CurrentDesign(), changed);
+  EXPECT_TRUE(window->UndoMenu()->isEnabled()) << "the history is kept";
+
   saveAnswer = Path("kept");
   AnswerNextBox("SaveButton");
   QTest::mouseClick(window->EndButton(), Qt::LeftButton);
   EXPECT_EQ(programEnds, 1);
-  QString error;
   EXPECT_EQ(ReadDesignFile(Path("kept.vantrel"), &error), changed) << error.toStdString();
 
   // A second window: its change is dropped on Discard.
@@ -214,7 +225,7 @@ TEST_F(DocumentTest, UnsavedChangesPromptAnswersCancelSaveDiscard) {
   AnswerNextBox("DiscardButton");
   window->ExitMenu()->trigger();
   EXPECT_EQ(ends, 1);
-  EXPECT_EQ(boxTexts.size(), 4);
+  EXPECT_EQ(boxTexts.size(), 6);
 }
 
 TEST_F(DocumentTest, UnmodifiedDesignQuitsAtOnce) {
