@@ -71,13 +71,20 @@ Autosave::Autosave(Document& document, const QString& folder, QObject* parent)
     : QObject(parent), document_(document), folder_(folder) {
   QDir().mkpath(folder_);
   QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  const QString stem = QDir(folder_).filePath(
+  // The process id and start time make the name; the lock makes it this program's
+  // alone (a name whose lock is taken gets a number after it).
+  const QString base = QDir(folder_).filePath(
       kPrefix + QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(QDateTime::currentMSecsSinceEpoch()));
+  QString stem = base;
+  for (int n = 1; n <= 100; ++n) {
+    lock_ = std::make_unique<QLockFile>(stem + QStringLiteral(".lock"));
+    lock_->setStaleLockTime(0);
+    if (lock_->tryLock(0) && !QFile::exists(stem + QStringLiteral(".vantrel"))) break;
+    lock_->unlock();
+    stem = base + QStringLiteral("-%1").arg(n);
+  }
   designPath_ = stem + QStringLiteral(".vantrel");
   sourcePath_ = stem + QStringLiteral(".source");
-  lock_ = std::make_unique<QLockFile>(stem + QStringLiteral(".lock"));
-  lock_->setStaleLockTime(0);
-  lock_->tryLock(0);
   writer_.setMaxThreadCount(1);  // one worker keeps the writes in order
   timer_.setSingleShot(true);
   timer_.setInterval(kAutosaveDelayMs);
