@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "export/pattern_export.h"
+#include "export/png_writer.h"
 #include "line_sets.h"
 #include "pattern/display_surface.h"
 #include "pattern/tiling.h"
@@ -102,6 +104,32 @@ void ExportPdfA4VsDisplay3840x2160(benchmark::State& run) {
   RunExport(run, s, "largest.pdf", 3840, 2160);
 }
 
+// The PNG export's two stages apart: the display drawing at 7680 x 4320 is the
+// first; this is the second, packing those pixels into a PNG in memory.
+void EncodePng7680x4320(benchmark::State& run) {
+  ElementState state = Largest();
+  DisplaySurface surface(7680, 4320, 96.0, 96.0);
+  surface.SetBackColor(kWhite);
+  surface.SetScaleModeTwips();
+  surface.Cls();
+  DrawPattern(state, surface, true, ColorMode::Recorded);
+  surface.Flush();
+  const LineRaster& raster = surface.Raster();
+  qint64 bytes = 0;
+  for (auto _ : run) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!WritePng(buffer, raster.Pixels(), raster.Width(), raster.Height(), raster.Stride(), 96.0,
+                  surface.Threads())) {
+      run.SkipWithError("the PNG could not be written");
+      return;
+    }
+    bytes = buffer.size();
+  }
+  run.counters["bytes"] = static_cast<double>(bytes);
+}
+
+BENCHMARK(EncodePng7680x4320)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(ExportPng7680x4320VsDisplay3840x2160)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(ExportPng7680x4320VsDisplay7680x4320)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(ExportSvgA4VsDisplay3840x2160)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);

@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 
 #include "app/application.h"
+#include "export/png_writer.h"
 #include "export/svg_surface.h"
 #include "painter_surface.h"
 #include "pattern/display_surface.h"
@@ -22,9 +22,6 @@ QString Tr(const char* text) { return QCoreApplication::translate("vantrel::Expo
 
 // The PNG's pixels count as screen pixels of this density, for its physical size.
 constexpr double kPngDpi = 96.0;
-// On Qt's scale of 0 to 100 this is zlib's fastest level, which packs this
-// picture smaller than the default level and in half its time.
-constexpr int kPngCompression = 12;
 
 /** Counts lines, for the progress, and drops them once the export is cancelled. */
 class LineTicker {
@@ -153,12 +150,15 @@ bool DrawPng(ElementState& state, const ExportSettings& s, QIODevice& device, Ex
   picture.Cls();
   DrawPattern(state, picture, s.Stretch, ModeOf(s));
   if (Cancelled(progress)) return false;
-  const QImage& image = picture.Image();
-  SetPermille(progress, 500);
+  picture.Flush();
+  SetPermille(progress, 400);
   if (Cancelled(progress)) return false;
-  QImageWriter writer(&device, "png");
-  writer.setCompression(kPngCompression);
-  return writer.write(image);
+  const LineRaster& raster = picture.Raster();
+  return WritePng(device, raster.Pixels(), raster.Width(), raster.Height(), raster.Stride(), kPngDpi,
+                  picture.Threads(), [progress](double done) {
+                    SetPermille(progress, 400 + static_cast<int>(600 * done));
+                    return !Cancelled(progress);
+                  });
 }
 
 bool DrawSvg(ElementState& state, const ExportSettings& s, QIODevice& device, ExportProgress* progress,
