@@ -505,5 +505,42 @@ INSTANTIATE_TEST_SUITE_P(
                                    9000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct BarsCase {
+  const char* name;
+  QPointF start;
+  QList<QRectF> screens;
+  QPointF want;
+};
+
+void PrintTo(const BarsCase& c, std::ostream* os) { *os << c.name; }
+
+class KeepBarsOnScreenTest : public ::testing::TestWithParam<BarsCase> {};
+
+// The window of 7575 x 7095 twips; bars 600 twips high and 3000 wide.
+TEST_P(KeepBarsOnScreenTest, MovesTheWindowJustEnoughForItsBarsToStartOnAScreen) {
+  const BarsCase& c = GetParam();
+  const QPointF p = KeepBarsOnScreen(c.start, QSizeF(7575, 7095), c.screens, 600, 3000);
+  EXPECT_DOUBLE_EQ(p.x(), c.want.x());
+  EXPECT_DOUBLE_EQ(p.y(), c.want.y());
+}
+
+const QRectF kScreen(0, 0, 9600, 7200);
+// 640 x 480 pixels at 192 dpi.
+const QRectF kSmallScreen(0, 0, 4800, 3600);
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, KeepBarsOnScreenTest,
+    ::testing::Values(
+        BarsCase{"ShownWholeStays", {1012.5, 52.5}, {kScreen}, {1012.5, 52.5}},
+        BarsCase{"PartlyOffWithTheBarsShownStays", {5000, 6000}, {kScreen}, {5000, 6000}},
+        BarsCase{"CentredOnASmallScreenMovesToItsCorner", {-1387.5, -1747.5}, {kSmallScreen}, {0, 0}},
+        BarsCase{"NearTheFarCornerComesBackJustEnough", {9400, 7100}, {kScreen}, {6600, 6600}},
+        BarsCase{"AboveTheTopComesDown", {2000, -300}, {kScreen}, {2000, 0}},
+        BarsCase{"TheScreenItMostlyCoversHoldsIt",
+                 {10000, -500},
+                 {kScreen, QRectF(9600, 0, 9600, 7200)},
+                 {10000, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace vantrel

@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include <QSettings>
+#include <algorithm>
 #include <cmath>
 
 namespace vantrel {
@@ -40,6 +41,30 @@ QPointF StartPosition(float storedTop, float storedLeft, const QSizeF& screenTwi
     top = centredTop;
     left = centredLeft;
   }
+  return QPointF(left, top);
+}
+
+QPointF KeepBarsOnScreen(QPointF positionTwips, const QSizeF& windowTwips,
+                         const QList<QRectF>& screensTwips, double barsTwips,
+                         double barsWidthTwips) {
+  if (screensTwips.isEmpty()) return positionTwips;
+  const QRectF window(positionTwips, windowTwips);
+  QRectF screen = screensTwips.front();
+  double most = -1.0;
+  for (const QRectF& s : screensTwips) {
+    const QRectF shared = s.intersected(window);
+    const double area = shared.isEmpty() ? 0.0 : shared.width() * shared.height();
+    if (area > most) {
+      most = area;
+      screen = s;
+    }
+  }
+  // The left end of the bars on the screen, and as much of their width as fits.
+  const double reach = std::min({barsWidthTwips, windowTwips.width(), screen.width()});
+  const double left = std::clamp(positionTwips.x(), screen.left(),
+                                 std::max(screen.left(), screen.right() - reach));
+  const double top = std::clamp(positionTwips.y(), screen.top(),
+                                std::max(screen.top(), screen.bottom() - barsTwips));
   return QPointF(left, top);
 }
 

@@ -20,6 +20,16 @@ float ReadStoredTwips(const std::optional<QString>& text);
 QPointF StartPosition(float storedTop, float storedLeft, const QSizeF& screenTwips,
                       const QSizeF& windowTwips, const QList<QRectF>& screensTwips);
 
+/**
+ * The start position moved just enough that the top of the window, its title bar
+ * and menu bar (`barsTwips` high, `barsWidthTwips` wide from the window's left
+ * edge), lies on a screen: the screen the window overlaps most, else the first.
+ * A window that already shows them stays where it is.
+ */
+QPointF KeepBarsOnScreen(QPointF positionTwips, const QSizeF& windowTwips,
+                         const QList<QRectF>& screensTwips, double barsTwips,
+                         double barsWidthTwips);
+
 class PositionStore {
  public:
   /** The store under the user's settings folder. */

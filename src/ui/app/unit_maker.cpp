@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <QWhatsThis>
 #include <cmath>
@@ -458,9 +459,20 @@ void UnitMaker::PlaceAtStart() {
                       PixelsToTwips(g.height(), dpi));
   }
   PositionStore store;
-  const QPointF pos = StartPosition(ReadStoredTwips(store.Top()), ReadStoredTwips(store.Left()),
-                                    QSizeF(PixelsToTwips(sg.width(), dpi), PixelsToTwips(sg.height(), dpi)),
-                                    QSizeF(kUnitMakerWidthTwips, kUnitMakerHeightTwips), screens);
+  const QSizeF windowTwips(kUnitMakerWidthTwips, kUnitMakerHeightTwips);
+  QPointF pos = StartPosition(ReadStoredTwips(store.Top()), ReadStoredTwips(store.Left()),
+                              QSizeF(PixelsToTwips(sg.width(), dpi), PixelsToTwips(sg.height(), dpi)),
+                              windowTwips, screens);
+  // However large the window against its screen, its title and menu bars start on one.
+  QList<QRectF> usable;
+  for (QScreen* s : QGuiApplication::screens()) {
+    const QRect g = s->availableGeometry();
+    usable << QRectF(PixelsToTwips(g.x(), dpi), PixelsToTwips(g.y(), dpi), PixelsToTwips(g.width(), dpi),
+                     PixelsToTwips(g.height(), dpi));
+  }
+  const int bars = style()->pixelMetric(QStyle::PM_TitleBarHeight) + menuBar()->sizeHint().height();
+  pos = KeepBarsOnScreen(pos, windowTwips, usable, PixelsToTwips(bars, dpi),
+                         PixelsToTwips(menuBar()->sizeHint().width(), dpi));
   move(TwipsToPixels(pos.x(), dpi), TwipsToPixels(pos.y(), dpi));
   // The inside is fixed; the window manager's frame makes up the rest of the outer size.
   adjustSize();
