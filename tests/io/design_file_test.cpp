@@ -340,6 +340,7 @@ TEST(DesignFileRead, MutatedFilesGiveAnErrorOrAValidDesign) {
       ASSERT_FALSE(error.isEmpty()) << text.toStdString();
     }
   }
+  RecordProperty("accepted", accepted);
   EXPECT_GT(accepted, 100) << "the mutations reach past the parser";
   EXPECT_LT(accepted, 19000) << "the mutations break files";
 }
