@@ -4,8 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
+#include <QString>
+
 #include "design/design.h"
 #include "stitching/stitch_template.h"
+#include "stitching/template_document.h"
 
 namespace vantrel::bench {
 namespace {
@@ -36,7 +40,26 @@ void BuildLargestTemplate(benchmark::State& run) {
   run.counters["families"] = static_cast<double>(t.Families.size());
 }
 
+// Every page with the program's defaults: a 400 mm piece on A4, hole sheets,
+// summary and all the instructions (105,651 holes, 739 pages).
+void WriteLargestTemplatePdf(benchmark::State& run) {
+  StitchOptions options;
+  const StitchTemplate t = BuildStitchTemplate(LargestStitchedDesign(), options);
+  TemplateSettings settings;
+  settings.Stitching = options;
+  QByteArray pdf;
+  QString error;
+  for (auto _ : run) {
+    pdf = TemplatePdf(t, settings, &error);
+    benchmark::DoNotOptimize(pdf.data());
+  }
+  if (pdf.isEmpty()) run.SkipWithError("the PDF could not be made");
+  run.counters["pages"] = TemplatePageCount(t, settings);
+  run.counters["pdf_bytes"] = static_cast<double>(pdf.size());
+}
+
 BENCHMARK(BuildLargestTemplate)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(WriteLargestTemplatePdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace vantrel::bench

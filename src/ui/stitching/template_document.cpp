@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -12,6 +14,7 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "painter_surface.h"
 
@@ -102,6 +105,69 @@ QPen PenMm(const PageScale& s, const QColor& c, double widthMm, Qt::PenStyle sty
   QPen pen(c, s.Of(widthMm), style, Qt::RoundCap, Qt::RoundJoin);
   return pen;
 }
+
+/**
+ * Writes runs of digits and simple punctuation as glyph runs: the glyphs and
+ * their advances are looked up once, so the hundreds of thousands of hole and
+ * stitch numbers of a large template skip text shaping. Anything else falls
+ * back to QPainter::drawText.
+ */
+class NumberWriter {
+ public:
+  NumberWriter(const QFont& font, QPaintDevice* device) : font_(font) {
+    QFont sized = font;
+    // The raw font in the device's pixels, so that the glyph run needs no scaling.
+    sized.setPixelSize(qMax(1, qRound(font.pointSizeF() * device->logicalDpiY() / 72.0)));
+    raw_ = QRawFont::fromFont(sized);
+    if (!raw_.isValid()) return;
+    const QString chars = QStringLiteral("0123456789 -,");
+    const QList<quint32> glyphs = raw_.glyphIndexesForString(chars);
+    const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
+    if (glyphs.size() != chars.size() || advances.size() != chars.size()) return;
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+      if (glyphs[i] == 0) return;
+      table_[chars[i].unicode()] = {glyphs[i], advances[i].x()};
+    }
+    valid_ = true;
+  }
+
+  void Write(QPainter& p, QPointF baseline, const QString& text) {
+    glyphs_.clear();
+    positions_.clear();
+    double x = baseline.x();
+    for (const QChar ch : text) {
+      const auto it = valid_ ? table_.find(ch.unicode()) : table_.end();
+      if (it == table_.end()) {
+        p.setFont(font_);
+        p.drawText(baseline, text);
+        return;
+      }
+      // A space is only an advance: the PDF gets no glyph for it.
+      if (ch != QLatin1Char(' ')) {
+        glyphs_.push_back(it->second.Glyph);
+        positions_.push_back(QPointF(x, baseline.y()));
+      }
+      x += it->second.Advance;
+    }
+    QGlyphRun run;
+    run.setRawFont(raw_);
+    run.setGlyphIndexes(glyphs_);
+    run.setPositions(positions_);
+    p.drawGlyphRun(QPointF(0, 0), run);
+  }
+
+ private:
+  struct Glyph {
+    quint32 Glyph;
+    double Advance;
+  };
+  QFont font_;
+  QRawFont raw_;
+  std::map<char16_t, Glyph> table_;
+  bool valid_ = false;
+  QList<quint32> glyphs_;
+  QList<QPointF> positions_;
+};
 
 void DrawHeaderAndFooter(QPainter& p, const PageScale& s, const SheetLayout& layout,
                          const QString& label, int page, int pages) {
@@ -202,31 +268,49 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
       p.drawLine(s.At(wx, wy + wh - layout.OverlapMm), s.At(wx + ww, wy + wh - layout.OverlapMm));
   }
 
-  // The holes: a ring with a dot to prick through, and the number beside it.
-  const QFont number = SheetFont(4.5);
-  const QFont tenth = SheetFont(5.5, true);
-  const QPen ring = PenMm(s, Qt::black, 0.12);
-  const QPen strongRing = PenMm(s, Qt::black, 0.3);
+  // The holes: a ring with a dot to prick through, and the number beside it. The
+  // marks of a page go out as a few paths and two runs of text, not one state
+  // change per hole, which keeps even the largest pattern's pages quick to write.
+  // Each mark is drawn as round caps on lines too short to see: a black disc, a
+  // white one inside it (which leaves the ring) and the black dot; a tenth of
+  // the bytes of curves, and the ring looks the same.
+  QPainterPath marks, strongMarks, start;
+  std::vector<std::size_t> plain, marked;
+  const QPointF step(s.Of(0.001), 0.0);
   for (std::size_t k = 0; k < t.Holes.size(); ++k) {
     if (!inWindow(t.Holes[k], 3.0)) continue;
     const QPointF c = s.Of(1.0) * onPaper(t.Holes[k]);
     const int n = static_cast<int>(k) + 1;
-    const bool emphasised = n % 10 == 0;
-    p.setBrush(Qt::NoBrush);
-    p.setPen(emphasised ? strongRing : ring);
-    p.drawEllipse(c, s.Of(kHoleRingMm), s.Of(kHoleRingMm));
-    if (n == 1) {
-      p.setPen(strongRing);
-      p.drawEllipse(c, s.Of(kStartRingMm), s.Of(kStartRingMm));
-    }
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    p.drawEllipse(c, s.Of(kHoleDotMm), s.Of(kHoleDotMm));
-    p.setPen(Qt::black);
-    p.setFont(emphasised || n == 1 ? tenth : number);
-    p.drawText(c + QPointF(s.Of(n == 1 ? 2.0 : 1.1), -s.Of(1.0)),
-               n == 1 ? Tr("1 start") : QString::number(n));
+    QPainterPath& path = n % 10 == 0 ? strongMarks : marks;
+    path.moveTo(c);
+    path.lineTo(c + step);
+    if (n == 1) start.addEllipse(c, s.Of(kStartRingMm), s.Of(kStartRingMm));
+    (n % 10 == 0 || n == 1 ? marked : plain).push_back(k);
   }
+  auto discs = [&](const QPainterPath& path, const QColor& colour, double radiusMm) {
+    p.setPen(QPen(colour, s.Of(2.0 * radiusMm), Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(path);
+  };
+  p.setBrush(Qt::NoBrush);
+  discs(marks, Qt::black, kHoleRingMm + 0.06);
+  discs(strongMarks, Qt::black, kHoleRingMm + 0.15);
+  discs(marks, Qt::white, kHoleRingMm - 0.06);
+  discs(strongMarks, Qt::white, kHoleRingMm - 0.15);
+  discs(marks, Qt::black, kHoleDotMm);
+  discs(strongMarks, Qt::black, kHoleDotMm);
+  p.setPen(PenMm(s, Qt::black, 0.3));
+  p.drawPath(start);
+  p.setPen(Qt::black);
+  p.setBrush(Qt::NoBrush);
+  const double dx = s.Of(1.1);
+  const double dy = -s.Of(1.0);
+  NumberWriter numbers(SheetFont(4.5), p.device());
+  for (const std::size_t k : plain)
+    numbers.Write(p, s.Of(1.0) * onPaper(t.Holes[k]) + QPointF(dx, dy), QString::number(k + 1));
+  p.setFont(SheetFont(5.5, true));
+  for (const std::size_t k : marked)
+    p.drawText(s.Of(1.0) * onPaper(t.Holes[k]) + QPointF(k == 0 ? s.Of(2.0) : dx, dy),
+               k == 0 ? Tr("1 start") : QString::number(k + 1));
   p.restore();
 }
 
@@ -235,55 +319,67 @@ void DrawInstructionPage(QPainter& p, const PageScale& s, const StitchTemplate& 
   double y = layout.WindowTopOnPaper();
   const double x = layout.WindowLeftOnPaper();
   const double w = layout.WindowWidthMm;
+  const QFont title = SheetFont(14.0, true);
+  const QFont heading = SheetFont(10.5, true);
+  QFont thread = SheetFont(8.0);
+  thread.setItalic(true);
   const QFont mono = SheetFont(8.0, false, true);
+  const QFont text = SheetFont(8.5);
+  const QFont* current = nullptr;
+  NumberWriter monoNumbers(mono, p.device());
+  // Text goes out at its baseline, centred in its line: no layout per line, which
+  // keeps hundreds of pages of stitches quick to write.
+  auto write = [&](const QFont& font, double left, double height, const QString& line, const QColor& colour) {
+    if (current != &font) {
+      p.setFont(font);
+      current = &font;
+    }
+    p.setPen(colour);
+    const QFontMetricsF m(font, p.device());
+    p.drawText(QPointF(s.Of(left), s.Of(y + height / 2.0) + (m.ascent() - m.descent()) / 2.0), line);
+  };
   for (const InstructionLine& line : lines) {
     const double h = HeightOf(line.LineKind);
-    const QRectF box = s.Rect(x, y, w, h);
-    p.setPen(Qt::black);
     switch (line.LineKind) {
       case InstructionLine::Kind::Title:
-        p.setFont(SheetFont(14.0, true));
-        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, line.Text);
+        write(title, x, h, line.Text, Qt::black);
         break;
       case InstructionLine::Kind::Heading: {
-        // A heading names a colour: its swatch stands in front.
-        const int colour = line.ColourIndex;
+        // A heading that names a colour shows its swatch in front.
         double indent = 0.0;
-        if (colour >= 0 && colour < static_cast<int>(t.Colors.size())) {
+        if (line.ColourIndex >= 0 && line.ColourIndex < static_cast<int>(t.Colors.size())) {
           p.setPen(PenMm(s, Qt::black, 0.15));
-          p.setBrush(ToQColor(t.Colors[static_cast<std::size_t>(colour)]));
+          p.setBrush(ToQColor(t.Colors[static_cast<std::size_t>(line.ColourIndex)]));
           p.drawRect(s.Rect(x, y + 1.5, 6.0, 4.0));
+          p.setBrush(Qt::NoBrush);
           indent = 8.0;
         }
-        p.setPen(Qt::black);
-        p.setFont(SheetFont(10.5, true));
-        p.drawText(s.Rect(x + indent, y, w - indent, h), Qt::AlignLeft | Qt::AlignVCenter, line.Text);
+        write(heading, x + indent, h, line.Text, Qt::black);
         break;
       }
-      case InstructionLine::Kind::Thread: {
-        QFont f = SheetFont(8.0);
-        f.setItalic(true);
-        p.setFont(f);
-        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, line.Text);
+      case InstructionLine::Kind::Thread:
+        write(thread, x, h, line.Text, Qt::black);
         break;
-      }
       case InstructionLine::Kind::Stitches: {
-        p.setFont(mono);
         const QString count = line.Text.section(QLatin1Char('\t'), 0, 0);
         const QString list = line.Text.section(QLatin1Char('\t'), 1);
+        // The count stands right-aligned in its column.
+        const double countWidth = count.size() * kMonoCharWidthMm * 0.85;
+        const QFontMetricsF m(mono, p.device());
+        const double baseline = s.Of(y + h / 2.0) + (m.ascent() - m.descent()) / 2.0;
         p.setPen(QColor(110, 110, 110));
-        p.drawText(s.Rect(x, y, kCountColumnMm - 2.0, h), Qt::AlignRight | Qt::AlignVCenter, count);
+        monoNumbers.Write(p, QPointF(s.Of(x + kCountColumnMm - 2.0 - countWidth), baseline), count);
         p.setPen(Qt::black);
-        p.drawText(s.Rect(x + kCountColumnMm, y, w - kCountColumnMm, h), Qt::AlignLeft | Qt::AlignVCenter, list);
+        monoNumbers.Write(p, QPointF(s.Of(x + kCountColumnMm), baseline), list);
         break;
       }
       case InstructionLine::Kind::Text:
-        p.setFont(SheetFont(8.5));
-        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, line.Text);
+        write(text, x, h, line.Text, Qt::black);
         break;
     }
     y += h;
   }
+  (void)w;
 }
 
 QString SheetLabel(const SheetLayout& layout, const SheetTile& tile) {
@@ -387,13 +483,16 @@ std::vector<InstructionLine> InstructionLines(const StitchTemplate& t, const Tem
                                       .arg(CountText(fam.StitchCount))
                                       .arg(QString::fromStdString(FormatThread(thread * waste)))});
       for (int i = 0; i < fam.StitchCount; i += perLine) {
-        QStringList pairs;
+        QString text = QString::number(fam.FirstStitch + i + 1);
+        text += QLatin1Char('\t');
         for (int j = i; j < std::min(i + perLine, fam.StitchCount); ++j) {
           const Stitch& st = t.Stitches[static_cast<std::size_t>(fam.FirstStitch + j)];
-          pairs << QStringLiteral("%1 - %2").arg(st.From + 1).arg(st.To + 1);
+          if (j > i) text += QLatin1String(", ");
+          text += QString::number(st.From + 1);
+          text += QLatin1String(" - ");
+          text += QString::number(st.To + 1);
         }
-        lines.push_back({K::Stitches, QString::number(fam.FirstStitch + i + 1) + QLatin1Char('\t') +
-                                          pairs.join(QStringLiteral(", "))});
+        lines.push_back({K::Stitches, text});
       }
     }
   }
