@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QLineF>
+#include <QList>
 #include <QPainter>
+#include <QPen>
 #include <QPdfWriter>
 #include <QSaveFile>
 
@@ -83,18 +86,64 @@ class PictureSurface : public DisplaySurface {
   LineTicker& ticker_;
 };
 
+/**
+ * The PDF page. Lines of one colour in a row go to the painter in one call, which
+ * the PDF writer turns into one path: the same lines in the same order, in far
+ * less time and space than a call per line.
+ */
 class PdfPageSurface : public DocumentSurface {
  public:
   PdfPageSurface(QPainter& painter, double w, double h, double dpiX, double dpiY, LineTicker& ticker)
-      : DocumentSurface(painter, w, h, dpiX, dpiY), ticker_(ticker) {}
+      : DocumentSurface(painter, w, h, dpiX, dpiY), painter_(painter), ticker_(ticker) {}
+  bool EndDoc() override {
+    FlushLines();
+    return DocumentSurface::EndDoc();
+  }
 
  protected:
   void DeviceLine(double x1, double y1, double x2, double y2, Color c) override {
-    if (ticker_.Line()) DocumentSurface::DeviceLine(x1, y1, x2, y2, c);
+    if (!ticker_.Line()) return;
+    if (!lines_.isEmpty() && c != colour_) FlushLines();
+    colour_ = c;
+    lines_.append(QLineF(x1, y1, x2, y2));
+  }
+  void DeviceClear(Color c) override {
+    FlushLines();
+    DocumentSurface::DeviceClear(c);
+  }
+  void DeviceBox(double x1, double y1, double x2, double y2, Color c) override {
+    FlushLines();
+    DocumentSurface::DeviceBox(x1, y1, x2, y2, c);
+  }
+  void DeviceFilledBox(double x1, double y1, double x2, double y2, Color c) override {
+    FlushLines();
+    DocumentSurface::DeviceFilledBox(x1, y1, x2, y2, c);
+  }
+  void DeviceCircle(double cx, double cy, double rx, double ry, Color c, bool filled, Color fill) override {
+    FlushLines();
+    DocumentSurface::DeviceCircle(cx, cy, rx, ry, c, filled, fill);
+  }
+  void DevicePrint(double x, double y, const std::string& text, Color c) override {
+    FlushLines();
+    DocumentSurface::DevicePrint(x, y, text, c);
   }
 
  private:
+  void FlushLines() {
+    if (lines_.isEmpty()) return;
+    QPen pen(ToQColor(colour_));
+    pen.setWidth(0);  // cosmetic, as every other line of the program
+    pen.setCapStyle(Qt::FlatCap);
+    painter_.setRenderHint(QPainter::Antialiasing, true);
+    painter_.setPen(pen);
+    painter_.drawLines(lines_);
+    lines_.clear();
+  }
+
+  QPainter& painter_;
   LineTicker& ticker_;
+  QList<QLineF> lines_;
+  Color colour_ = kBlack;
 };
 
 class SvgExportSurface : public SvgSurface {

@@ -66,24 +66,39 @@ std::uint32_t CombineAdler(std::uint32_t first, std::uint32_t second, std::size_
 
 // --- deflate with the fixed codes ------------------------------------------------------------
 
+/** Bits to bytes, the first bit lowest; the caller reserves room for what it writes. */
 class BitWriter {
  public:
-  explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+  explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out), start_(out.size()) {}
+  ~BitWriter() { out_.resize(start_ + written_); }
+  BitWriter(const BitWriter&) = delete;
+  BitWriter& operator=(const BitWriter&) = delete;
+  /** Makes room for `bytes` more bytes of output. */
+  void Reserve(std::size_t bytes) { out_.resize(start_ + written_ + bytes + 16); }
   void Put(std::uint32_t bits, int count) {
     buffer_ |= static_cast<std::uint64_t>(bits) << filled_;
     filled_ += count;
-    while (filled_ >= 8) {
-      out_.push_back(static_cast<std::uint8_t>(buffer_));
-      buffer_ >>= 8;
-      filled_ -= 8;
+    if (filled_ >= 32) {
+      const auto word = static_cast<std::uint32_t>(buffer_);
+      std::memcpy(out_.data() + start_ + written_, &word, 4);  // little-endian: the first bits first
+      written_ += 4;
+      buffer_ >>= 32;
+      filled_ -= 32;
     }
   }
   void AlignToByte() {
-    if (filled_ > 0) Put(0, 8 - filled_);
+    while (filled_ > 0) {
+      out_[start_ + written_++] = static_cast<std::uint8_t>(buffer_);
+      buffer_ >>= 8;
+      filled_ = filled_ > 8 ? filled_ - 8 : 0;
+    }
   }
+  void PutByte(std::uint8_t b) { out_[start_ + written_++] = b; }
 
  private:
   std::vector<std::uint8_t>& out_;
+  std::size_t start_;
+  std::size_t written_ = 0;
   std::uint64_t buffer_ = 0;
   int filled_ = 0;
 };
@@ -186,6 +201,8 @@ int MatchLength(const std::uint8_t* a, const std::uint8_t* b, int limit) {
 void Deflate(const std::uint8_t* data, std::size_t size, bool final, std::vector<std::uint8_t>& out) {
   const FixedCodes& codes = Codes();
   BitWriter bits(out);
+  // A literal takes at most 9 bits, a match never more than its bytes would.
+  bits.Reserve(size + size / 8 + 16);
   bits.Put(final ? 1u : 0u, 1);
   bits.Put(1u, 2);  // fixed codes
   std::vector<std::int32_t> head(std::size_t{1} << kHashBits, -1);
@@ -203,7 +220,7 @@ void Deflate(const std::uint8_t* data, std::size_t size, bool final, std::vector
     int bestLength = 0, bestDistance = 0;
     // The pixel to the left, the byte before (a run) and the last place these three bytes stood.
     for (const int c : {i - 3, i - 1, candidate}) {
-      if (c < 0 || c >= i || i - c > kWindow) continue;
+      if (c < 0 || c >= i || i - c > kWindow || data[c] != data[i] || bestLength == limit) continue;
       const int len = MatchLength(data + c, data + i, limit);
       if (len > bestLength) {
         bestLength = len;
@@ -231,7 +248,7 @@ void Deflate(const std::uint8_t* data, std::size_t size, bool final, std::vector
     // An empty stored block brings the stream to a byte boundary, so the next strip can follow.
     bits.Put(0u, 3);
     bits.AlignToByte();
-    for (std::uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) out.push_back(b);
+    for (std::uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) bits.PutByte(b);
   } else {
     bits.AlignToByte();
   }
