@@ -21,10 +21,19 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPrinterInfo>
+#include <pwd.h>
+#include <unistd.h>
+
 #include "app/unit_maker.h"
 #include "design/design.h"
 #include "stitching/template_dialog.h"
 #include "stitching/template_document.h"
+#include "stitching/template_print.h"
 
 namespace vantrel {
 namespace {
@@ -145,6 +154,80 @@ TEST_F(TemplatePdfTest, HolesStandAtTheirTruePositionsAndTheScaleBarIs50Mm) {
     EXPECT_NEAR(first / pxPerMm, sheets.MarginMm, 0.3);
     EXPECT_NEAR((last - first + 1) / pxPerMm, 50.0, 0.3) << "page " << page;
   }
+}
+
+
+/** Measures the scale bar of a page: the length in mm of the dark run along its middle row. */
+double ScaleBarMm(const QImage& image, const SheetLayout& sheets, int dpi) {
+  const double pxPerMm = dpi / 25.4;
+  const int row = qRound((sheets.PaperHeightMm - sheets.MarginMm - kSheetFooterMm + 4.0 + 0.75) * pxPerMm);
+  int first = 0;
+  while (first < image.width() && qGray(image.pixel(first, row)) >= 128) ++first;
+  int last = first;
+  while (last + 1 < image.width() && qGray(image.pixel(last + 1, row)) < 128) ++last;
+  return first < image.width() ? (last - first + 1) / pxPerMm : 0.0;
+}
+
+// Printing through the real spooler, on a cups-pdf queue of this test's own that
+// only this process takes for its default (LPDEST): every page arrives, at 100 %.
+TEST(TemplateSpoolerTest, PrintsEveryPageAtTrueSize) {
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  if (geteuid() != 0) GTEST_SKIP() << "only root may set up a print queue of its own";
+  int status = -1;
+  RunTool(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &status);
+  if (status != 0 || !RunTool(QStringLiteral("lpstat"), {QStringLiteral("-r")}).contains(QStringLiteral("is running")))
+    GTEST_SKIP() << "no CUPS spooler is running (scripts/cups.sh start)";
+  const QString queue = QStringLiteral("VantrelTemplate%1").arg(QCoreApplication::applicationPid());
+  RunTool(QStringLiteral("lpadmin"),
+          {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("cups-pdf:/"),
+           QStringLiteral("-m"), QStringLiteral("lsb/usr/cups-pdf/CUPS-PDF_opt.ppd")},
+          &status);
+  ASSERT_EQ(status, 0);
+  const QByteArray oldDest = qgetenv("LPDEST");
+  qputenv("LPDEST", queue.toUtf8());
+  struct Cleanup {
+    QString Queue;
+    QByteArray Old;
+    ~Cleanup() {
+      if (Old.isEmpty()) qunsetenv("LPDEST"); else qputenv("LPDEST", Old);
+      RunTool(QStringLiteral("lpadmin"), {QStringLiteral("-x"), Queue});
+    }
+  } cleanup{queue, oldDest};
+
+  TemplateSettings settings;
+  settings.Stitching.WidthMm = 150.0;
+  const StitchTemplate t = BuildStitchTemplate(SquaresDesign(), settings.Stitching);
+  const QString title = QStringLiteral("vantrel_template_test_%1").arg(QCoreApplication::applicationPid());
+  PrintHooks hooks;
+  hooks.JobTitle = title;
+  QStringList messages;
+  hooks.AskWhatToDo = [&](QWidget*, PrintProblem, const QString& m) {
+    messages << m;
+    return PrintChoice::Cancel;
+  };
+  ASSERT_EQ(PrintTemplate(t, settings, nullptr, hooks), PrintOutcome::Printed) << messages.join(QLatin1Char(' ')).toStdString();
+
+  const passwd* pw = getpwuid(geteuid());
+  const QDir folder(QDir(QString::fromLocal8Bit(pw ? pw->pw_dir : "/root")).filePath(QStringLiteral("PDF")));
+  QString file;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 120000) {
+    const QFileInfoList found = folder.entryInfoList({QStringLiteral("*") + title + QStringLiteral("*.pdf")}, QDir::Files);
+    if (!found.isEmpty() && found.front().size() > 0 &&
+        RunTool(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}).trimmed().isEmpty() &&
+        PdfPages(found.front().filePath()) > 0) {
+      file = found.front().filePath();
+      break;
+    }
+    QTest::qWait(200);
+  }
+  ASSERT_FALSE(file.isEmpty()) << "no " << title.toStdString() << "*.pdf in " << folder.path().toStdString();
+  EXPECT_EQ(PdfPages(file), TemplatePageCount(t, settings));
+  const QImage page = PdfPage(file, 1, 200);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_NEAR(ScaleBarMm(page, SheetsFor(t, settings), 200), 50.0, 0.5);
+  QFile::remove(file);
 }
 
 TEST(TemplateSvgTest, HoleLayerAndLineLayerReadBack) {

@@ -527,8 +527,11 @@ bool RenderTemplate(const StitchTemplate& t, const TemplateSettings& settings, Q
     case TemplatePaper::Legal: size = QPageSize(QPageSize::Legal); break;
     case TemplatePaper::Custom: break;
   }
-  if (!device.setPageLayout(QPageLayout(size, settings.Orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter)))
-    return fail(Tr("The printer does not take this paper."));
+  // Full-page mode: the paper's own edge is the origin whatever margins a printer
+  // claims, so that every mm on the page is a mm of the piece.
+  QPageLayout paperLayout(size, settings.Orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+  paperLayout.setMode(QPageLayout::FullPageMode);
+  if (!device.setPageLayout(paperLayout)) return fail(Tr("The printer does not take this paper."));
 
   const auto instructionPages = settings.Summary || settings.Instructions
                                     ? Paginate(InstructionLines(t, settings), settings)
