@@ -166,6 +166,8 @@ TEST_F(ExportDialogTest, CancellingTheProgressLeavesNoFile) {
     auto* progress = dialog->findChild<QProgressDialog*>(QStringLiteral("ExportProgress"));
     if (!progress || !progress->isVisible() || clicked) return;
     if (auto* cancel = progress->findChild<QPushButton*>()) {
+      dialog->close();  // refused while the export runs
+      EXPECT_TRUE(dialog->isVisible());
       clicked = true;
       QTest::mouseClick(cancel, Qt::LeftButton);
     }

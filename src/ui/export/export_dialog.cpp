@@ -369,8 +369,14 @@ ExportSettings ExportDialog::Settings() const {
   return s;
 }
 
+void ExportDialog::reject() {
+  // Closing now would delete the dialog under the running export.
+  if (busy_) return;
+  QDialog::reject();
+}
+
 void ExportDialog::accept() {
-  if (!isEnabled()) return;  // an export is running
+  if (busy_) return;
   const ExportSettings settings = Settings();
   const auto report = [this](const QString& message) {
     if (hooks_.ReportError)
@@ -412,6 +418,7 @@ ExportResult ExportDialog::RunWithProgress(const ExportSettings& settings, const
   ExportProgress progress;
   ExportResult result;
   std::atomic<bool> done{false};
+  busy_ = true;
   setEnabled(false);
   std::thread worker([&, state = state_] {
     result = ExportPattern(state, settings, fileName, &progress);
@@ -438,6 +445,7 @@ ExportResult ExportDialog::RunWithProgress(const ExportSettings& settings, const
   loop.exec();
   worker.join();
   setEnabled(true);
+  busy_ = false;
   return result;
 }
 

@@ -67,6 +67,8 @@ class ExportDialog : public QDialog {
  public slots:
   /** Asks for the file name and writes the file; closes the dialog once it is written. */
   void accept() override;
+  /** Closes the dialog, except while an export runs (its progress dialog cancels it). */
+  void reject() override;
 
  private:
   void BuildControls(QSize screenPixels);
@@ -99,6 +101,7 @@ class ExportDialog : public QDialog {
   QCheckBox* stretch_ = nullptr;
   QPushButton* exportButton_ = nullptr;
   bool updating_ = false;
+  bool busy_ = false;
 };
 
 }  // namespace vantrel
