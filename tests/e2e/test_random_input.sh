@@ -150,7 +150,15 @@ drained=0
 for attempt in 1 2 3 4 5 6; do
   answers 20 && { drained=1; break; }
 done
-[ $drained -eq 1 ] || e2e_fail "the program no longer answers the Element menu after the storm"
+if [ $drained -eq 0 ]; then
+  # Where it stands, for the report: every thread's stack, when a debugger is at hand.
+  if command -v gdb >/dev/null && e2e_app_alive; then
+    gdb -p "$E2E_APP_PID" -batch -ex 'thread apply all bt 25' >"$E2E_DIR/stacks.txt" 2>&1 || true
+    echo "stacks of the program that no longer answers: $E2E_DIR/stacks.txt" >&2
+    grep -m12 '^#' "$E2E_DIR/stacks.txt" >&2 || true
+  fi
+  e2e_fail "the program no longer answers the Element menu after the storm"
+fi
 echo "ok: the program answers the Element menu after the storm"
 e2e_check "and answers the next choice within 5 s" answers 5
 

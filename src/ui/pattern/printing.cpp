@@ -13,6 +13,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -157,12 +158,14 @@ std::optional<PrintFailure> PrintOnDefaultPrinter(ElementState& state, bool stre
 // The file name for the PDF, asked until the user gives one that may be written
 // (empty: cancelled). A name that gains its suffix here and names an existing file
 // is written only when the user agrees.
-QString AskPdfName(QWidget* parent, const PrintHooks& hooks, const QString& suggested) {
+QString AskPdfName(const QPointer<QWidget>& parent, const PrintHooks& hooks,
+                   const QString& suggested) {
+  const bool owned = !parent.isNull();
   QString start = suggested;
   for (;;) {
     const QString chosen = hooks.AskFileName ? hooks.AskFileName(parent, start)
                                              : AskWithSaveDialog(parent, start);
-    if (chosen.isEmpty()) return {};
+    if (chosen.isEmpty() || (owned && parent.isNull())) return {};
     const QString fileName = WithPdfSuffix(chosen);
     if (fileName == chosen || !QFileInfo::exists(fileName)) return fileName;
     const bool replace = hooks.ConfirmReplace ? hooks.ConfirmReplace(parent, fileName)
@@ -175,15 +178,18 @@ QString AskPdfName(QWidget* parent, const PrintHooks& hooks, const QString& sugg
 // Tells the user, and offers the same page as a PDF file until it is written or declined.
 PrintOutcome OfferPdf(ElementState& state, bool stretch, QWidget* parent, const PrintHooks& hooks,
                       PrintFailure failure) {
+  // Each question runs an event loop; a window that goes meanwhile ends the offer.
+  const QPointer<QWidget> owner(parent);
+  const auto ownerGone = [&] { return parent != nullptr && owner.isNull(); };
   QString fileName = QDir::home().filePath(QStringLiteral("Vantrel pattern.pdf"));
   for (;;) {
     const QString message = PrintProblemMessage(failure.Problem, failure.Name, failure.Detail);
     const PrintChoice choice = hooks.AskWhatToDo
-                                   ? hooks.AskWhatToDo(parent, failure.Problem, message)
-                                   : AskWithMessageBox(parent, failure.Problem, message);
-    if (choice != PrintChoice::SaveAsPdf) return PrintOutcome::Cancelled;
-    const QString chosen = AskPdfName(parent, hooks, fileName);
-    if (chosen.isEmpty()) return PrintOutcome::Cancelled;
+                                   ? hooks.AskWhatToDo(owner, failure.Problem, message)
+                                   : AskWithMessageBox(owner, failure.Problem, message);
+    if (choice != PrintChoice::SaveAsPdf || ownerGone()) return PrintOutcome::Cancelled;
+    const QString chosen = AskPdfName(owner, hooks, fileName);
+    if (chosen.isEmpty() || ownerGone()) return PrintOutcome::Cancelled;
     fileName = chosen;
     bool written = false;
     {
