@@ -61,6 +61,12 @@ void RecordingSurface::DevicePrint(double x, double y, const std::string& text, 
   ops_.push_back(op);
 }
 
+void RecordingSurface::DevicePrintSqueezed(double x, double y, const std::string& text, Color c,
+                                           double squeeze) {
+  DevicePrint(x, y, text, c);
+  ops_.back().squeeze = squeeze;
+}
+
 double RecordingSurface::DeviceTextWidth(const std::string& text) const {
   return charWidth_ * static_cast<double>(text.size());
 }

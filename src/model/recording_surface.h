@@ -21,6 +21,8 @@ class RecordingSurface : public Surface {
     bool filled = false;
     Color fillColor = 0;
     std::string text;
+    /** Text only: the share of its natural width it was narrowed to. */
+    double squeeze = 1.0;
     friend bool operator==(const Op&, const Op&) = default;
   };
 
@@ -49,6 +51,7 @@ class RecordingSurface : public Surface {
   void DevicePrint(double x, double y, const std::string& text, Color c) override;
   double DeviceTextWidth(const std::string& text) const override;
   double DeviceTextHeight(const std::string& text) const override;
+  void DevicePrintSqueezed(double x, double y, const std::string& text, Color c, double squeeze) override;
 
  private:
   Op MakeOp(Kind kind, double x1, double y1, double x2, double y2, Color c) const;

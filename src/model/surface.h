@@ -114,6 +114,15 @@ class Surface {
   void Print(const std::string& text) {
     DevicePrint(ToDeviceX(currentX_), ToDeviceY(currentY_), text, foreColor_);
   }
+  /**
+   * Draws text like Print, narrowed to `maxWidth` user units when it is wider;
+   * the height stays.
+   */
+  void PrintFitted(const std::string& text, float maxWidth) {
+    const float width = TextWidth(text);
+    const double squeeze = width > maxWidth && width > 0.0f ? maxWidth / width : 1.0;
+    DevicePrintSqueezed(ToDeviceX(currentX_), ToDeviceY(currentY_), text, foreColor_, squeeze);
+  }
   /** Width and height of a text in the surface's font, in user units. */
   float TextWidth(const std::string& text) const {
     return static_cast<float>(DeviceTextWidth(text) * scaleWidth_ / DeviceWidth());
@@ -150,6 +159,11 @@ class Surface {
   virtual void DevicePrint(double x, double y, const std::string& text, Color c) = 0;
   virtual double DeviceTextWidth(const std::string& text) const = 0;
   virtual double DeviceTextHeight(const std::string& text) const = 0;
+  /** Text whose width is `squeeze` (0 to 1) times its natural width; devices that cannot narrow print it whole. */
+  virtual void DevicePrintSqueezed(double x, double y, const std::string& text, Color c, double squeeze) {
+    (void)squeeze;
+    DevicePrint(x, y, text, c);
+  }
 
  private:
   float scaleLeft_ = 0.0f;

@@ -69,6 +69,26 @@ void PainterSurface::DevicePrint(double x, double y, const std::string& text, Co
   Done();
 }
 
+void PainterSurface::DevicePrintSqueezed(double x, double y, const std::string& text, Color c,
+                                         double squeeze) {
+  if (squeeze >= 1.0) {
+    DevicePrint(x, y, text, c);
+    return;
+  }
+  QPainter& p = Painter();
+  p.save();
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+  p.setFont(QFont(font_, Device()));
+  p.setPen(ToQColor(c));
+  const QFontMetricsF metrics(font_, Device());
+  // Narrowed about its left edge: the glyphs keep their height.
+  p.translate(x, y + metrics.ascent());
+  p.scale(squeeze, 1.0);
+  p.drawText(QPointF(0, 0), ToQString(text));
+  p.restore();
+  Done();
+}
+
 double PainterSurface::DeviceTextWidth(const std::string& text) const {
   return QFontMetricsF(font_, Device()).horizontalAdvance(ToQString(text));
 }

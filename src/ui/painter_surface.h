@@ -40,6 +40,7 @@ class PainterSurface : public Surface {
   void DevicePrint(double x, double y, const std::string& text, Color c) override;
   double DeviceTextWidth(const std::string& text) const override;
   double DeviceTextHeight(const std::string& text) const override;
+  void DevicePrintSqueezed(double x, double y, const std::string& text, Color c, double squeeze) override;
 
  private:
   QPen LinePen(Color c) const;

@@ -1,5 +1,6 @@
 #include "editor/design_area.h"
 
+#include <algorithm>
 #include <string>
 
 #include "editor/element_types.h"
@@ -51,13 +52,25 @@ void PrintCentred(Surface& surface, float x, float y, const std::string& text) {
   surface.Print(text);
 }
 
+void PrintCentredFitted(Surface& surface, float x, float y, const std::string& text, float maxWidth) {
+  surface.SetCurrentX(x - std::min(surface.TextWidth(text), maxWidth) / 2.0f);
+  surface.SetCurrentY(y - surface.TextHeight(text) / 2.0f);
+  surface.PrintFitted(text, maxWidth);
+}
+
+void DrawMarker(const ElementState& state, Surface& designArea, Point at, int number) {
+  // A fill leaves the surface as it found it, but the disc must not depend on that.
+  designArea.SetFillStyle(FillStyle::Solid);
+  designArea.SetFillColor(state.BackColor);
+  designArea.SetForeColor(state.OutlineColor);
+  designArea.Circle(at.x, at.y, kMarkerRadius, state.OutlineColor);
+  PrintCentredFitted(designArea, at.x, at.y, std::to_string(number), kMarkerNumberWidth);
+}
+
 void DrawMarkers(const ElementState& state, Surface& designArea) {
   const std::size_t count = state.LastArea < 0 ? 0 : static_cast<std::size_t>(state.LastArea) + 1;
-  for (std::size_t i = 0; i < count && i < state.Markers.size(); ++i) {
-    const Point& m = state.Markers[i];
-    designArea.Circle(m.x, m.y, kMarkerRadius, state.OutlineColor);
-    PrintCentred(designArea, m.x, m.y, std::to_string(i));
-  }
+  for (std::size_t i = 0; i < count && i < state.Markers.size(); ++i)
+    DrawMarker(state, designArea, state.Markers[i], static_cast<int>(i));
 }
 
 PressResult PressDesignArea(ElementState& state, Surface& designArea, MouseButton button,
@@ -83,6 +96,8 @@ void FillArea(ElementState& state, Surface& designArea, std::int16_t area, std::
   state.CurrentArea = state.Areas[static_cast<std::size_t>(area)];
   DrawLineFamily(designArea, state.CurrentArea, state.LineCount, state.LineColor,
                  HalfLineOf(state.ElementType));
+  // The new lines cross other areas' markers too; every number stays readable.
+  DrawMarkers(state, designArea);
 }
 
 }  // namespace vantrel

@@ -45,11 +45,14 @@ void BuildCircleElement(ElementState& state, Surface& designArea, std::int16_t l
     const double t = 2.0 * pi * i / rimPoints - pi / 2.0;
     Point& p = state.Markers[static_cast<std::size_t>(i)];
     p = {static_cast<float>(std::cos(t)), static_cast<float>(std::sin(t))};
-    if (i >= 1 && i <= state.LastArea + 1) {
-      designArea.Circle(p.x, p.y, kMarkerRadius, state.OutlineColor);
-      PrintCentred(designArea, p.x, p.y, std::to_string(i));
-    }
   }
+  DrawStepLabels(state, designArea);
+}
+
+void DrawStepLabels(const ElementState& state, Surface& designArea) {
+  const int rimPoints = static_cast<int>(state.Markers.size());
+  for (int k = 1; k <= state.LastArea + 1 && k < rimPoints; ++k)
+    DrawMarker(state, designArea, state.Markers[static_cast<std::size_t>(k)], k);
 }
 
 std::int16_t FillCircleStep(ElementState& state, Surface& designArea, float x, float y,
@@ -76,6 +79,7 @@ void FillCircleArea(ElementState& state, Surface& designArea, std::int16_t area)
   // regular figure; a changed label count reaches the rim at the next rebuild.
   RecordFill(state, area, static_cast<std::int16_t>(rimPoints));
   DrawChords(state.Markers, area + 1, rimPoints, state.LineColor, designArea);
+  DrawStepLabels(state, designArea);
 }
 
 void DrawCircleChords(const ElementState& state, Surface& surface, ColorMode mode) {

@@ -19,6 +19,9 @@ std::int16_t FillCircleStep(ElementState& state, Surface& designArea, float x, f
 /** Records step area + 1 in LineColor and draws its chords, as a click on its label does. */
 void FillCircleArea(ElementState& state, Surface& designArea, std::int16_t area);
 
+/** The numbered labels of the steps 1 .. LastArea + 1 on the rim, as markers. */
+void DrawStepLabels(const ElementState& state, Surface& designArea);
+
 /** Draws every filled step, in step order, into one pattern cell whose scale is set. */
 void DrawCircleChords(const ElementState& state, Surface& surface, ColorMode mode);
 

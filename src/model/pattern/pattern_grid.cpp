@@ -31,6 +31,22 @@ void LayoutPatternGrid(ElementState& state, Surface& picker) {
   }
 }
 
+void DrawPatternGrid(const ElementState& state, Surface& picker) {
+  const int cols = state.PatternCols;
+  const int rows = state.PatternRows;
+  picker.SetScale(0.0f, 0.0f, static_cast<float>(cols), static_cast<float>(rows));
+  picker.Cls();
+  for (int c = 1; c <= cols; ++c) {
+    for (int r = 1; r <= rows; ++r) {
+      const float x = static_cast<float>(c);
+      const float y = static_cast<float>(r);
+      picker.Box(x - 1.0f, y - 1.0f, x, y, picker.ForeColor());
+      if (state.PatternCells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] != kFalse)
+        PrintCentred(picker, x - 0.5f, y - 0.5f, kSelectedMark);
+    }
+  }
+}
+
 void TogglePatternCell(ElementState& state, Surface& picker, float x, float y) {
   const float colFloor = std::floor(x);
   const float rowFloor = std::floor(y);

@@ -9,6 +9,9 @@ namespace vantrel {
 /** Scales the picker W x H units, clears it, outlines every cell with an "X" and selects all. */
 void LayoutPatternGrid(ElementState& state, Surface& picker);
 
+/** Draws the grid as it stands, the selected cells with their "X"; changes no cell. */
+void DrawPatternGrid(const ElementState& state, Surface& picker);
+
 /** Toggles the cell under (x, y) in picker units and redraws it; ignores points outside. */
 void TogglePatternCell(ElementState& state, Surface& picker, float x, float y);
 
