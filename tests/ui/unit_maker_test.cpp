@@ -100,9 +100,10 @@ class UnitMakerTest : public ::testing::Test {
   int programEnds = 0;
 };
 
-TEST_F(UnitMakerTest, StartsWithTheTitleDefaultsAndFixedSize) {
+TEST_F(UnitMakerTest, StartsWithTheTitleDefaultsAndClassicSize) {
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Vantrel: Square, Sides, Full Line"));
-  EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "the window cannot be resized";
+  EXPECT_EQ(window->size(), window->minimumSize()) << "the start size is the smallest";
+  EXPECT_GT(window->maximumWidth(), window->minimumWidth()) << "the window can be resized";
   const double dpi = window->logicalDpiX();
   EXPECT_EQ(window->centralWidget()->width(), TwipsToPixels(kUnitMakerClientWidthTwips, dpi));
   EXPECT_EQ(window->Picture1()->width(), TwipsToPixels(4000, dpi));

@@ -34,6 +34,9 @@
 #include "pattern/pattern_grid.h"
 #include "stitching/stitch_along.h"
 #include "stitching/template_dialog.h"
+#include "window/keyboard_access.h"
+#include "window/scaled_layout.h"
+#include "window/theme.h"
 
 namespace vantrel {
 
@@ -93,6 +96,19 @@ UnitMaker::UnitMaker(ElementState& state, Services services, QWidget* parent)
   state_.OutlineColor = kBlack;
   RebuildElementNow();
   documents_->StartFresh();
+
+  // At a new size the pictures are drawn afresh from the state, never stretched.
+  picture1_->SetRedraw([this] {
+    ApplyDesign(CaptureDesign(state_, LabelLineCount(), stretchToFit_->isChecked()), state_, picture1_->Surface());
+  });
+  colorSel_->SetRedraw([this] { DrawPalette(); });
+  patternPicker_->SetRedraw([this] { DrawPatternGrid(state_, patternPicker_->Surface()); });
+  zoom_ = new ScaledLayout(*this, *centralWidget(), {picture1_, colorSel_, patternPicker_});
+  zoom_->SetActions(zoomInMenu_, zoomOutMenu_, actualSizeMenu_);
+  zoom_->Restore();
+  connect(this, &UnitMaker::Quitting, zoom_, &ScaledLayout::Save);
+  SetUpKeyboard(*this);
+  SetUpAccessibility(*this);
 }
 
 UnitMaker::~UnitMaker() = default;
@@ -116,11 +132,10 @@ std::int16_t UnitMaker::LabelLineCount() const {
 void UnitMaker::CreateControls() {
   auto* central = new QWidget(this);
   central->setObjectName(QStringLiteral("Client"));
-  central->setFixedSize(Twips(0, 0, kUnitMakerClientWidthTwips, kUnitMakerClientHeightTwips).size());
+  // The start size is the smallest; larger, the layout scales (ScaledLayout).
+  central->setMinimumSize(Twips(0, 0, kUnitMakerClientWidthTwips, kUnitMakerClientHeightTwips).size());
   setCentralWidget(central);
-  QPalette windowPalette = palette();
-  windowPalette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-  setPalette(windowPalette);
+  ApplyWindowTheme(*this);
 
   auto frame = [&](int i, QWidget* parentWidget, const QString& title, QRect r) {
     auto* box = new QGroupBox(title, parentWidget);
@@ -474,9 +489,10 @@ void UnitMaker::PlaceAtStart() {
   pos = KeepBarsOnScreen(pos, windowTwips, usable, PixelsToTwips(bars, dpi),
                          PixelsToTwips(menuBar()->sizeHint().width(), dpi));
   move(TwipsToPixels(pos.x(), dpi), TwipsToPixels(pos.y(), dpi));
-  // The inside is fixed; the window manager's frame makes up the rest of the outer size.
+  // The start size is the smallest; the window manager's frame makes up the rest of the outer size.
   adjustSize();
-  setFixedSize(sizeHint());
+  setMinimumSize(sizeHint());
+  resize(sizeHint());
 }
 
 void UnitMaker::DrawPalette() {

@@ -24,6 +24,7 @@ class Displayer;
 class DocumentController;
 class NumberLabel;
 class PictureBox;
+class ScaledLayout;
 class SpinButton;
 
 /** The window's outer size in twips, and the inside below the menu bar that it leaves. */
@@ -107,6 +108,8 @@ class UnitMaker : public QMainWindow {
   QMenu* LineTopMenu() const { return lineTopMenu_; }
   QMenu* PatternTopMenu() const { return patternTopMenu_; }
   QMenu* HelpTopMenu() const { return helpTopMenu_; }
+  /** The layout's zoom over the start size. */
+  ScaledLayout* Zoom() const { return zoom_; }
   /** The full-screen window; null until the first display. */
   Displayer* DisplayerWindow() const { return displayer_; }
 
@@ -199,6 +202,7 @@ class UnitMaker : public QMainWindow {
 
   Displayer* displayer_ = nullptr;
   DocumentController* documents_ = nullptr;
+  ScaledLayout* zoom_ = nullptr;
 };
 
 /** The 16 colours of the palette, as 0x00BBGGRR, by index. */

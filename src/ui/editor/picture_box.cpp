@@ -1,8 +1,12 @@
 #include "editor/picture_box.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+
+#include "editor/key_navigation.h"
 
 namespace vantrel {
 
@@ -24,6 +28,12 @@ void PictureBox::EnsureSurface() {
   const QImage& img = surface_->Image();
   if (qRound(surface_->DeviceWidth()) != inside.width() ||
       qRound(surface_->DeviceHeight()) != inside.height() || img.devicePixelRatio() != dpr) {
+    if (redraw_) {
+      // Drawn afresh at the new size, so lines and numbers stay crisp.
+      surface_->Resize(inside.width(), inside.height(), dpr);
+      Redraw();
+      return;
+    }
     // A new size or a move to a screen of another pixel ratio: keep what is drawn.
     const QImage old = img;
     surface_->Resize(inside.width(), inside.height(), dpr);
@@ -50,7 +60,51 @@ QPointF PictureBox::ToWidget(float x, float y) const {
 
 void PictureBox::SetSurfaceFont(const QFont& font) {
   font_ = font;
+  baseFont_ = font;
   if (surface_) surface_->SetFont(font);
+}
+
+void PictureBox::SetFontZoom(double zoom) {
+  QFont f = baseFont_;
+  if (baseFont_.pointSizeF() > 0) f.setPointSizeF(baseFont_.pointSizeF() * zoom);
+  if (f == font_) return;
+  font_ = f;
+  if (surface_) {
+    surface_->SetFont(f);
+    Redraw();
+  }
+}
+
+void PictureBox::SetRedraw(std::function<void()> redraw) { redraw_ = std::move(redraw); }
+
+void PictureBox::Redraw() {
+  if (!redraw_ || redrawing_) return;
+  redrawing_ = true;
+  EnsureSurface();
+  redraw_();
+  redrawing_ = false;
+  update();
+}
+
+void PictureBox::SetKeyTargets(std::function<std::vector<KeyTarget>()> targets) {
+  targets_ = std::move(targets);
+}
+
+void PictureBox::SetDescribeTarget(std::function<QString(int)> describe) { describe_ = std::move(describe); }
+
+std::vector<KeyTarget> PictureBox::Targets() const { return targets_ ? targets_() : std::vector<KeyTarget>{}; }
+
+void PictureBox::SetFocusedTarget(int index) {
+  const int count = static_cast<int>(Targets().size());
+  focused_ = count == 0 ? 0 : std::clamp(index, 0, count - 1);
+  Announce();
+  update();
+}
+
+void PictureBox::Announce() {
+  if (!describe_ || Targets().empty()) return;
+  const QString text = describe_(focused_);
+  if (text != accessibleDescription()) setAccessibleDescription(text);
 }
 
 void PictureBox::paintEvent(QPaintEvent* event) {
@@ -58,6 +112,24 @@ void PictureBox::paintEvent(QPaintEvent* event) {
   EnsureSurface();
   QPainter p(this);
   p.drawImage(contentsRect().topLeft(), surface_->Image());
+  const std::vector<KeyTarget> targets = Targets();
+  if (!hasFocus() || targets.empty()) return;
+  // The element or the grid may have changed under the ring.
+  focused_ = std::clamp(focused_, 0, static_cast<int>(targets.size()) - 1);
+  Announce();
+  // The ring lies over the picture, never in it: two colours, so it shows on any fill.
+  const KeyTarget& t = targets[static_cast<std::size_t>(std::clamp(focused_, 0, static_cast<int>(targets.size()) - 1))];
+  const QPointF a = ToWidget(t.X - t.HalfWidth, t.Y - t.HalfHeight);
+  const QPointF b = ToWidget(t.X + t.HalfWidth, t.Y + t.HalfHeight);
+  const QRectF ring = QRectF(a, b).normalized();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setBrush(Qt::NoBrush);
+  const double width = std::max(2.0, ring.width() / 12.0);
+  p.setPen(QPen(palette().color(QPalette::Highlight), width));
+  t.Round ? p.drawEllipse(ring) : p.drawRect(ring);
+  p.setPen(QPen(palette().color(QPalette::HighlightedText), 1.0));
+  const QRectF inner = ring.adjusted(width / 2 + 0.5, width / 2 + 0.5, -width / 2 - 0.5, -width / 2 - 0.5);
+  t.Round ? p.drawEllipse(inner) : p.drawRect(inner);
 }
 
 void PictureBox::resizeEvent(QResizeEvent* event) {
@@ -72,6 +144,56 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
   const float y = surface_->FromDeviceY(local.y());
   emit Pressed(event->button(), x, y, event->globalPosition().toPoint());
   event->accept();
+}
+
+void PictureBox::keyPressEvent(QKeyEvent* event) {
+  const std::vector<KeyTarget> targets = Targets();
+  if (targets.empty()) {
+    QFrame::keyPressEvent(event);
+    return;
+  }
+  focused_ = std::clamp(focused_, 0, static_cast<int>(targets.size()) - 1);
+  const auto move = [&](KeyDirection direction) {
+    std::vector<Point> points;
+    points.reserve(targets.size());
+    for (const KeyTarget& t : targets) points.push_back({t.X, t.Y});
+    if (auto next = NearestInDirection(points, static_cast<std::size_t>(focused_), direction))
+      SetFocusedTarget(static_cast<int>(*next));
+  };
+  switch (event->key()) {
+    case Qt::Key_Left: move(KeyDirection::Left); break;
+    case Qt::Key_Right: move(KeyDirection::Right); break;
+    case Qt::Key_Up: move(KeyDirection::Up); break;
+    case Qt::Key_Down: move(KeyDirection::Down); break;
+    case Qt::Key_Home: SetFocusedTarget(0); break;
+    case Qt::Key_End: SetFocusedTarget(static_cast<int>(targets.size()) - 1); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: {
+      // The press a mouse would make at the target's centre, left button or, with Shift, right.
+      const KeyTarget t = targets[static_cast<std::size_t>(focused_)];
+      const Qt::MouseButton button = event->modifiers() & Qt::ShiftModifier ? Qt::RightButton : Qt::LeftButton;
+      const QPoint global = mapToGlobal(ToWidget(t.X, t.Y).toPoint());
+      emit Pressed(button, t.X, t.Y, global);
+      Announce();
+      break;
+    }
+    default:
+      QFrame::keyPressEvent(event);
+      return;
+  }
+  event->accept();
+}
+
+void PictureBox::focusInEvent(QFocusEvent* event) {
+  QFrame::focusInEvent(event);
+  Announce();
+  update();
+}
+
+void PictureBox::focusOutEvent(QFocusEvent* event) {
+  QFrame::focusOutEvent(event);
+  update();
 }
 
 }  // namespace vantrel

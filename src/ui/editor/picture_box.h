@@ -1,13 +1,27 @@
 #pragma once
 // A picture whose drawing persists: everything drawn through its surface lands in
-// a backing image, from which the widget repaints when it is uncovered.
+// a backing image, from which the widget repaints when it is uncovered. From the
+// keyboard, arrow keys move a focus ring between the picture's targets (markers,
+// cells) and Enter or Space presses the focused one as the mouse would.
 
 #include <QFrame>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "painter_surface.h"
 
 namespace vantrel {
+
+/** A place in the picture that the keyboard can focus, in user units. */
+struct KeyTarget {
+  float X = 0.0f;
+  float Y = 0.0f;
+  /** Half the ring's width and height; a round target gets an ellipse. */
+  float HalfWidth = 0.0f;
+  float HalfHeight = 0.0f;
+  bool Round = false;
+};
 
 class PictureBox : public QFrame {
   Q_OBJECT
@@ -22,6 +36,24 @@ class PictureBox : public QFrame {
   QPointF ToWidget(float x, float y) const;
   /** Sets the font used by Print, TextWidth and TextHeight. */
   void SetSurfaceFont(const QFont& font);
+  /** Draws the surface's font `zoom` times its size, and the picture again. */
+  void SetFontZoom(double zoom);
+
+  /**
+   * Draws the whole picture afresh from the program's state; called after the
+   * picture changes size, instead of keeping the old drawing.
+   */
+  void SetRedraw(std::function<void()> redraw);
+  /** Draws the picture afresh now (nothing without a redraw). */
+  void Redraw();
+
+  /** The targets the keyboard moves between, asked for anew at each key. */
+  void SetKeyTargets(std::function<std::vector<KeyTarget>()> targets);
+  /** The announcement of target `index` for assistive tools and the tooltip. */
+  void SetDescribeTarget(std::function<QString(int index)> describe);
+  int FocusedTarget() const { return focused_; }
+  /** Focuses target `index` and announces it. */
+  void SetFocusedTarget(int index);
 
  signals:
   /** A mouse button went down at (x, y) in the picture's user units. */
@@ -31,11 +63,22 @@ class PictureBox : public QFrame {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void EnsureSurface();
+  std::vector<KeyTarget> Targets() const;
+  void Announce();
   std::unique_ptr<ImageSurface> surface_;
   QFont font_;
+  QFont baseFont_;
+  std::function<void()> redraw_;
+  bool redrawing_ = false;
+  std::function<std::vector<KeyTarget>()> targets_;
+  std::function<QString(int)> describe_;
+  int focused_ = 0;
 };
 
 }  // namespace vantrel

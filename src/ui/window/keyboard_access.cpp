@@ -1,0 +1,200 @@
+#include "window/keyboard_access.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "app/unit_maker.h"
+#include "editor/design_area.h"
+#include "editor/element_types.h"
+#include "editor/number_label.h"
+#include "editor/picture_box.h"
+#include "editor/spin_button.h"
+#include "window/color_names.h"
+
+namespace vantrel {
+
+namespace {
+
+/** Turns Enter on a label into the press the mouse would make there (Shift+Enter: right button). */
+class PressOnEnter : public QObject {
+ public:
+  explicit PressOnEnter(QObject* parent) : QObject(parent) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Space) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    const Qt::MouseButton button = key->modifiers() & Qt::ShiftModifier ? Qt::RightButton : Qt::LeftButton;
+    const QPointF local = QRectF(widget->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, local, widget->mapToGlobal(local), button, button, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, widget->mapToGlobal(local), button, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+    return true;
+  }
+};
+
+/** Steps a number box through its own spin arrows, one click a step, so the arrows' rules hold. */
+void StepThroughArrows(NumberLabel* label, SpinButton* arrows, int lo, int hi) {
+  label->SetRange(lo, hi);
+  QObject::connect(label, &NumberLabel::StepRequested, arrows, [arrows](int steps) {
+    QToolButton* arrow = steps > 0 ? arrows->UpButton() : arrows->DownButton();
+    for (int i = 0; i < std::abs(steps); ++i) arrow->click();
+  });
+}
+
+QString FirstSentence(const QString& text) {
+  const qsizetype end = text.indexOf(QLatin1String(". "));
+  return end < 0 ? text : text.left(end + 1);
+}
+
+QString Tr(const char* text) { return QCoreApplication::translate("UnitMaker", text); }
+
+}  // namespace
+
+void SetUpKeyboard(UnitMaker& w) {
+  ElementState& state = w.State();
+
+  // The design area: its markers (for the circle, the step labels).
+  w.Picture1()->setFocusPolicy(Qt::StrongFocus);
+  w.Picture1()->SetKeyTargets([&state] {
+    std::vector<KeyTarget> targets;
+    const bool circle = state.ElementType == kCircleType;
+    const int first = circle ? 1 : 0;
+    for (int k = first; k <= state.LastArea + first && k < static_cast<int>(state.Markers.size()); ++k) {
+      const Point m = state.Markers[static_cast<std::size_t>(k)];
+      targets.push_back({m.x, m.y, kMarkerRadius * 1.45f, kMarkerRadius * 1.45f, true});
+    }
+    return targets;
+  });
+  w.Picture1()->SetDescribeTarget([&state](int i) {
+    const bool circle = state.ElementType == kCircleType;
+    const int count = state.LastArea + 1;
+    const std::size_t a = static_cast<std::size_t>(i);
+    const bool filled = a < state.AreaFills.size() && state.AreaFills[a].Filled != kFalse;
+    const QString which = circle ? Tr("step %1 of %2").arg(i + 1).arg(count) : Tr("area %1 of %2").arg(i).arg(count);
+    if (!filled) return Tr("%1, empty").arg(which);
+    return Tr("%1, filled, %2 lines, %3")
+        .arg(which)
+        .arg(state.AreaFills[a].Lines)
+        .arg(ColorName(state.AreaFills[a].Color));
+  });
+
+  // The palette: 8 columns over 2 rows.
+  w.ColorSel()->setFocusPolicy(Qt::StrongFocus);
+  w.ColorSel()->SetKeyTargets([] {
+    std::vector<KeyTarget> targets;
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 8; ++c)
+        targets.push_back({static_cast<float>(c) + 0.5f, static_cast<float>(r) + 0.5f, 0.42f, 0.38f, false});
+    return targets;
+  });
+  w.ColorSel()->SetDescribeTarget([&state](int i) {
+    const Color c = kPaletteColors[static_cast<std::size_t>(std::clamp(i, 0, 15))];
+    QString text = ColorName(c);
+    if (c == state.LineColor) text += Tr(", line colour");
+    if (c == state.BackColor) text += Tr(", background");
+    return text;
+  });
+
+  // The pattern grid: its cells row by row.
+  w.PatternPicker()->setFocusPolicy(Qt::StrongFocus);
+  w.PatternPicker()->SetKeyTargets([&state] {
+    std::vector<KeyTarget> targets;
+    for (int r = 1; r <= state.PatternRows; ++r)
+      for (int c = 1; c <= state.PatternCols; ++c)
+        targets.push_back({static_cast<float>(c) - 0.5f, static_cast<float>(r) - 0.5f, 0.4f, 0.4f, false});
+    return targets;
+  });
+  w.PatternPicker()->SetDescribeTarget([&state](int i) {
+    const int cols = std::max<int>(1, state.PatternCols);
+    const int r = i / cols + 1;
+    const int c = i % cols + 1;
+    const bool on = state.PatternCells[static_cast<std::size_t>(std::clamp(r, 1, kMaxPatternSize))]
+                                      [static_cast<std::size_t>(std::clamp(c, 1, kMaxPatternSize))] != kFalse;
+    return (on ? Tr("row %1, column %2, selected") : Tr("row %1, column %2, not selected")).arg(r).arg(c);
+  });
+  // A press on a cell changes the announcement; a new size moves the ring back into the grid.
+  QObject::connect(w.PatternPicker(), &PictureBox::Pressed, w.PatternPicker(), [p = w.PatternPicker()] {
+    p->SetFocusedTarget(p->FocusedTarget());
+  });
+
+  // Current Color: Enter as the left button, Shift+Enter as the right one.
+  w.CurrentColors()->setFocusPolicy(Qt::StrongFocus);
+  w.CurrentColors()->installEventFilter(new PressOnEnter(w.CurrentColors()));
+
+  StepThroughArrows(w.PatternLines(), w.SpinButton1(), kMinLineCount, kMaxLineCount);
+  StepThroughArrows(w.PatternHeight(), w.SpinButton2(), 1, kMaxPatternSize);
+  StepThroughArrows(w.PatternWidth(), w.SpinButton3(), 1, kMaxPatternSize);
+
+  // One ring around whichever of these has the focus; the buttons draw their own.
+  auto* ring = new QFocusFrame(w.centralWidget());
+  ring->setObjectName(QStringLiteral("FocusRing"));
+  const QList<QWidget*> ringed = {w.Picture1(),      w.ColorSel(),      w.CurrentColors(), w.PatternLines(),
+                                  w.PatternPicker(), w.PatternHeight(), w.PatternWidth()};
+  QObject::connect(qApp, &QApplication::focusChanged, ring, [ring, ringed](QWidget*, QWidget* now) {
+    ring->setWidget(ringed.contains(now) ? now : nullptr);
+  });
+
+  const QList<QWidget*> order = {w.Picture1(),      w.ColorSel(),      w.CurrentColors(), w.PatternLines(),
+                                 w.ClearButton(),   w.PatternPicker(), w.PatternHeight(), w.PatternWidth(),
+                                 w.StretchToFit(),  w.DisplayButton(), w.EndButton()};
+  for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+
+  // Shortcuts on the classic items; the menus show them beside the captions.
+  // Spelled out: some platforms leave the standard Quit key empty.
+  w.HelpMenu(0)->setShortcut(QKeySequence(Qt::Key_F1));
+  w.HelpMenu(1)->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+  w.PrintMenu()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  w.ExitMenu()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  w.DisplayMenu()->setShortcuts({QKeySequence(Qt::Key_F11), QKeySequence(Qt::CTRL | Qt::Key_D)});
+}
+
+void SetUpAccessibility(UnitMaker& w) {
+  const struct {
+    QWidget* widget;
+    const char* name;
+  } names[] = {
+      {w.Picture1(), QT_TRANSLATE_NOOP("UnitMaker", "Design area")},
+      {w.ColorSel(), QT_TRANSLATE_NOOP("UnitMaker", "Palette")},
+      {w.CurrentColors(), QT_TRANSLATE_NOOP("UnitMaker", "Current color")},
+      {w.PatternLines(), QT_TRANSLATE_NOOP("UnitMaker", "Line count")},
+      {w.SpinButton1(), QT_TRANSLATE_NOOP("UnitMaker", "Line count arrows")},
+      {w.SpinButton1()->UpButton(), QT_TRANSLATE_NOOP("UnitMaker", "More lines")},
+      {w.SpinButton1()->DownButton(), QT_TRANSLATE_NOOP("UnitMaker", "Fewer lines")},
+      {w.PatternPicker(), QT_TRANSLATE_NOOP("UnitMaker", "Pattern grid")},
+      {w.PatternHeight(), QT_TRANSLATE_NOOP("UnitMaker", "Pattern height")},
+      {w.SpinButton2(), QT_TRANSLATE_NOOP("UnitMaker", "Pattern height arrows")},
+      {w.SpinButton2()->UpButton(), QT_TRANSLATE_NOOP("UnitMaker", "More rows")},
+      {w.SpinButton2()->DownButton(), QT_TRANSLATE_NOOP("UnitMaker", "Fewer rows")},
+      {w.PatternWidth(), QT_TRANSLATE_NOOP("UnitMaker", "Pattern width")},
+      {w.SpinButton3(), QT_TRANSLATE_NOOP("UnitMaker", "Pattern width arrows")},
+      {w.SpinButton3()->UpButton(), QT_TRANSLATE_NOOP("UnitMaker", "More columns")},
+      {w.SpinButton3()->DownButton(), QT_TRANSLATE_NOOP("UnitMaker", "Fewer columns")},
+      {w.StretchToFit(), QT_TRANSLATE_NOOP("UnitMaker", "Stretch to fit")},
+  };
+  for (const auto& n : names) n.widget->setAccessibleName(Tr(n.name));
+  for (SpinButton* arrows : {w.SpinButton1(), w.SpinButton2(), w.SpinButton3()})
+    for (QToolButton* b : {arrows->UpButton(), arrows->DownButton()}) b->setWhatsThis(arrows->whatsThis());
+
+  // Descriptions are the What's This texts; tooltips their first sentence.
+  for (QWidget* widget : w.centralWidget()->findChildren<QWidget*>()) {
+    const QString text = widget->whatsThis();
+    if (text.isEmpty()) continue;
+    if (widget->accessibleDescription().isEmpty()) widget->setAccessibleDescription(text);
+    if (!qobject_cast<QGroupBox*>(widget) && widget->toolTip().isEmpty()) widget->setToolTip(FirstSentence(text));
+  }
+}
+
+}  // namespace vantrel
