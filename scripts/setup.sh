@@ -4,7 +4,7 @@
 # missing; as any other user it prints the one command that would, and stops.
 set -euo pipefail
 
-RUN_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev libcups2-dev fonts-liberation fonts-dejavu-core)
+RUN_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools libgl-dev libcups2-dev fonts-liberation fonts-dejavu-core)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox x11-utils
   imagemagick cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils dpkg-dev file
   libqt6svg6 qt6-qpa-plugins desktop-file-utils appstream lintian man-db)

@@ -374,10 +374,17 @@ TEST(WindowTheme, LightKeepsTheClassicGreyAndDarkGivesReadableLabels) {
     UnitMaker light(state, quiet);
     light.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&light));
-    if (!IsDarkPalette(QApplication::palette())) {
-      EXPECT_EQ(light.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
-      EXPECT_EQ(labelContrast(light.Label1(3)).first, QColor(0xC0, 0xC0, 0xC0));
-    }
+    ASSERT_FALSE(IsDarkPalette(QApplication::palette()));
+    EXPECT_EQ(light.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(labelContrast(light.Label1(3)).first, QColor(0xC0, 0xC0, 0xC0));
+    // A theme that turns dark while the program runs is followed.
+    QPalette darkened = QApplication::palette();
+    darkened.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    darkened.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+    QApplication::setPalette(darkened);
+    EXPECT_EQ(light.palette().color(QPalette::Window), QColor(0x30, 0x30, 0x30));
+    QApplication::setPalette(saved);
+    EXPECT_EQ(light.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
   }
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QPalette dark;

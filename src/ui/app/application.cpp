@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFont>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include "app/about_box.h"
 #include "app/help_viewer.h"
@@ -51,6 +53,10 @@ int Main(int argc, char* argv[], const WindowStart& start) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.vantrel.vantrel"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantrel/vantrel.svg")));
   RegisterFontTwins();
+  // A translation for the user's language, when one is built in (translations/).
+  QTranslator translator;
+  if (translator.load(QLocale(), QStringLiteral("vantrel"), QStringLiteral("_"), QStringLiteral(":/i18n")))
+    QCoreApplication::installTranslator(&translator);
 
   ElementState state;
   state.VersionText = ProgramVersionText().toStdString();

@@ -109,6 +109,12 @@ UnitMaker::UnitMaker(ElementState& state, Services services, QWidget* parent)
   connect(this, &UnitMaker::Quitting, zoom_, &ScaledLayout::Save);
   SetUpKeyboard(*this);
   SetUpAccessibility(*this);
+  FollowPaletteChanges(*this, [this] {
+    const QPalette system = QApplication::palette();
+    patternPicker_->Surface().SetBackColor(FromQColor(system.color(QPalette::Base)));
+    patternPicker_->Surface().SetForeColor(FromQColor(system.color(QPalette::Text)));
+    patternPicker_->Redraw();
+  });
 }
 
 UnitMaker::~UnitMaker() = default;
@@ -144,7 +150,7 @@ void UnitMaker::CreateControls() {
     frames_[static_cast<std::size_t>(i)] = box;
     return box;
   };
-  auto* f0 = frame(0, central, QStringLiteral("Define Basic Element"), Twips(135, 75, 4275, 6195));
+  auto* f0 = frame(0, central, tr("Define Basic Element"), Twips(135, 75, 4275, 6195));
   picture1_ = new PictureBox(f0);
   picture1_->setObjectName(QStringLiteral("Picture1"));
   picture1_->setGeometry(Twips(135, 315, 4000, 4000));
@@ -153,11 +159,11 @@ void UnitMaker::CreateControls() {
     small.setPointSizeF(6);
     picture1_->SetSurfaceFont(small);
   }
-  auto* f1 = frame(1, f0, QStringLiteral("Colors"), Twips(135, 4410, 2565, 1635));
+  auto* f1 = frame(1, f0, tr("Colors"), Twips(135, 4410, 2565, 1635));
   colorSel_ = new PictureBox(f1);
   colorSel_->setObjectName(QStringLiteral("ColorSel"));
   colorSel_->setGeometry(Twips(150, 300, 2235, 675));
-  currentColors_ = new CurrentColorLabel(QStringLiteral("Current Color"), f1);
+  currentColors_ = new CurrentColorLabel(tr("Current Color"), f1);
   currentColors_->setObjectName(QStringLiteral("CurrentColors"));
   currentColors_->setGeometry(Twips(150, 1080, 2235, 435));
   currentColors_->setAlignment(Qt::AlignCenter);
@@ -171,7 +177,7 @@ void UnitMaker::CreateControls() {
     p.setColor(QPalette::Window, system.color(QPalette::Base));
     currentColors_->setPalette(p);
   }
-  auto* f2 = frame(2, f0, QStringLiteral("Lines"), Twips(3120, 4440, 990, 765));
+  auto* f2 = frame(2, f0, tr("Lines"), Twips(3120, 4440, 990, 765));
   patternLines_ = new NumberLabel(QStringLiteral("12"), f2);
   patternLines_->setObjectName(QStringLiteral("PatternLines"));
   patternLines_->setGeometry(Twips(120, 300, 495, 315));
@@ -179,11 +185,11 @@ void UnitMaker::CreateControls() {
   spinButton1_ = new SpinButton(f2);
   spinButton1_->setObjectName(QStringLiteral("SpinButton1"));
   spinButton1_->setGeometry(Twips(600, 300, 255, 315));
-  clearButton_ = new QPushButton(QStringLiteral("Clear"), f0);
+  clearButton_ = new QPushButton(tr("Clear"), f0);
   clearButton_->setObjectName(QStringLiteral("ClearButton"));
   clearButton_->setGeometry(Twips(3150, 5475, 990, 405));
 
-  auto* f3 = frame(3, central, QStringLiteral("Pattern"), Twips(4635, 75, 2655, 4830));
+  auto* f3 = frame(3, central, tr("Pattern"), Twips(4635, 75, 2655, 4830));
   patternPicker_ = new PictureBox(f3);
   patternPicker_->setObjectName(QStringLiteral("PatternPicker"));
   patternPicker_->setGeometry(Twips(120, 300, 2400, 1815));
@@ -198,9 +204,9 @@ void UnitMaker::CreateControls() {
     label1_[static_cast<std::size_t>(i)] = l;
     return l;
   };
-  label(2, f3, QStringLiteral("Click to Select or Deselect an Area to fill."), Twips(120, 2220, 2415, 435));
-  auto* f4 = frame(4, f3, QStringLiteral("Pattern Data"), Twips(165, 2730, 2340, 1035));
-  label(3, f4, QStringLiteral("Height:"), Twips(240, 300, 510, 195));
+  label(2, f3, tr("Click to Select or Deselect an Area to fill."), Twips(120, 2220, 2415, 435));
+  auto* f4 = frame(4, f3, tr("Pattern Data"), Twips(165, 2730, 2340, 1035));
+  label(3, f4, tr("Height:"), Twips(240, 300, 510, 195));
   patternHeight_ = new NumberLabel(QStringLiteral("4"), f4);
   patternHeight_->setObjectName(QStringLiteral("PatternHeight"));
   patternHeight_->setGeometry(Twips(240, 540, 495, 315));
@@ -208,7 +214,7 @@ void UnitMaker::CreateControls() {
   spinButton2_ = new SpinButton(f4);
   spinButton2_->setObjectName(QStringLiteral("SpinButton2"));
   spinButton2_->setGeometry(Twips(720, 540, 255, 315));
-  label(4, f4, QStringLiteral("Width:"), Twips(1320, 300, 465, 195));
+  label(4, f4, tr("Width:"), Twips(1320, 300, 465, 195));
   patternWidth_ = new NumberLabel(QStringLiteral("4"), f4);
   patternWidth_->setObjectName(QStringLiteral("PatternWidth"));
   patternWidth_->setGeometry(Twips(1320, 540, 495, 315));
@@ -216,14 +222,14 @@ void UnitMaker::CreateControls() {
   spinButton3_ = new SpinButton(f4);
   spinButton3_->setObjectName(QStringLiteral("SpinButton3"));
   spinButton3_->setGeometry(Twips(1800, 540, 255, 315));
-  stretchToFit_ = new QCheckBox(QStringLiteral("Strech to Fit?"), f3);
+  stretchToFit_ = new QCheckBox(tr("Strech to Fit?"), f3);
   stretchToFit_->setObjectName(QStringLiteral("StretchToFit"));
   stretchToFit_->setGeometry(Twips(180, 3900, 2355, 195));
   stretchToFit_->setChecked(true);
-  displayButton_ = new QPushButton(QStringLiteral("Display Pattern"), f3);
+  displayButton_ = new QPushButton(tr("Display Pattern"), f3);
   displayButton_->setObjectName(QStringLiteral("DisplayButton"));
   displayButton_->setGeometry(Twips(120, 4260, 2415, 435));
-  endButton_ = new QPushButton(QStringLiteral("End"), central);
+  endButton_ = new QPushButton(tr("End"), central);
   endButton_->setObjectName(QStringLiteral("EndButton"));
   endButton_->setGeometry(Twips(5520, 5445, 1035, 405));
 

@@ -59,7 +59,7 @@ QString FirstSentence(const QString& text) {
   return end < 0 ? text : text.left(end + 1);
 }
 
-QString Tr(const char* text) { return QCoreApplication::translate("UnitMaker", text); }
+QString Tr(const char* text) { return QCoreApplication::translate("vantrel::UnitMaker", text); }
 
 }  // namespace
 
@@ -166,23 +166,23 @@ void SetUpAccessibility(UnitMaker& w) {
     QWidget* widget;
     const char* name;
   } names[] = {
-      {w.Picture1(), QT_TRANSLATE_NOOP("UnitMaker", "Design area")},
-      {w.ColorSel(), QT_TRANSLATE_NOOP("UnitMaker", "Palette")},
-      {w.CurrentColors(), QT_TRANSLATE_NOOP("UnitMaker", "Current color")},
-      {w.PatternLines(), QT_TRANSLATE_NOOP("UnitMaker", "Line count")},
-      {w.SpinButton1(), QT_TRANSLATE_NOOP("UnitMaker", "Line count arrows")},
-      {w.SpinButton1()->UpButton(), QT_TRANSLATE_NOOP("UnitMaker", "More lines")},
-      {w.SpinButton1()->DownButton(), QT_TRANSLATE_NOOP("UnitMaker", "Fewer lines")},
-      {w.PatternPicker(), QT_TRANSLATE_NOOP("UnitMaker", "Pattern grid")},
-      {w.PatternHeight(), QT_TRANSLATE_NOOP("UnitMaker", "Pattern height")},
-      {w.SpinButton2(), QT_TRANSLATE_NOOP("UnitMaker", "Pattern height arrows")},
-      {w.SpinButton2()->UpButton(), QT_TRANSLATE_NOOP("UnitMaker", "More rows")},
-      {w.SpinButton2()->DownButton(), QT_TRANSLATE_NOOP("UnitMaker", "Fewer rows")},
-      {w.PatternWidth(), QT_TRANSLATE_NOOP("UnitMaker", "Pattern width")},
-      {w.SpinButton3(), QT_TRANSLATE_NOOP("UnitMaker", "Pattern width arrows")},
-      {w.SpinButton3()->UpButton(), QT_TRANSLATE_NOOP("UnitMaker", "More columns")},
-      {w.SpinButton3()->DownButton(), QT_TRANSLATE_NOOP("UnitMaker", "Fewer columns")},
-      {w.StretchToFit(), QT_TRANSLATE_NOOP("UnitMaker", "Stretch to fit")},
+      {w.Picture1(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Design area")},
+      {w.ColorSel(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Palette")},
+      {w.CurrentColors(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Current color")},
+      {w.PatternLines(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Line count")},
+      {w.SpinButton1(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Line count arrows")},
+      {w.SpinButton1()->UpButton(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "More lines")},
+      {w.SpinButton1()->DownButton(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Fewer lines")},
+      {w.PatternPicker(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Pattern grid")},
+      {w.PatternHeight(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Pattern height")},
+      {w.SpinButton2(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Pattern height arrows")},
+      {w.SpinButton2()->UpButton(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "More rows")},
+      {w.SpinButton2()->DownButton(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Fewer rows")},
+      {w.PatternWidth(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Pattern width")},
+      {w.SpinButton3(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Pattern width arrows")},
+      {w.SpinButton3()->UpButton(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "More columns")},
+      {w.SpinButton3()->DownButton(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Fewer columns")},
+      {w.StretchToFit(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Stretch to fit")},
   };
   for (const auto& n : names) n.widget->setAccessibleName(Tr(n.name));
   for (SpinButton* arrows : {w.SpinButton1(), w.SpinButton2(), w.SpinButton3()})

@@ -1,6 +1,7 @@
 #include "window/theme.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QWidget>
 #include <cmath>
 
@@ -25,6 +26,32 @@ void ApplyWindowTheme(QWidget& window) {
   else
     p.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
   window.setPalette(p);
+}
+
+namespace {
+class PaletteFollower : public QObject {
+ public:
+  PaletteFollower(QWidget& window, std::function<void()> changed)
+      : QObject(&window), window_(window), changed_(std::move(changed)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Qt tells the application object; widgets hear only of their own palette.
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) {
+      ApplyWindowTheme(window_);
+      if (changed_) changed_();
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  std::function<void()> changed_;
+};
+}  // namespace
+
+void FollowPaletteChanges(QWidget& window, std::function<void()> changed) {
+  qApp->installEventFilter(new PaletteFollower(window, std::move(changed)));
 }
 
 double ContrastRatio(const QColor& a, const QColor& b) {
