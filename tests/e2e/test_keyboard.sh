@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole design job with key presses only: fills from the design area's focus
 # ring, a colour from the palette, the line count, a pattern cell, the display by
-# its shortcut and back, zooming the window, and Ctrl+Q to end.
+# its shortcut and back, zooming the window, and Ctrl+Q (then Discard) to end.
 source "$(dirname "$0")/lib.sh"
 
 e2e_start_x 1280x1024
@@ -60,5 +60,6 @@ e2e_keys ctrl+0
 e2e_expect "Ctrl+0 gives the start size back" 10 back
 
 e2e_keys ctrl+q
+e2e_answer_prompt alt+d   # the fills are unsaved: Discard
 rc=$(e2e_wait_app_exit 30) || e2e_fail "Ctrl+Q did not end the program"
 e2e_check "Ctrl+Q ends the program cleanly" test "$rc" -eq 0
