@@ -290,7 +290,7 @@ class TemplateDialogTest : public ::testing::Test {
   }
   /** Waits for the facts to follow the controls. */
   void Settle() {
-    QTest::qWait(250);
+    QTest::qWait(500);
     QApplication::processEvents();
   }
   QTemporaryDir dir_;
