@@ -449,11 +449,9 @@ e2e_same_region() {  # IMAGE "X Y W H" "X Y W H": true when both rectangles hold
   cmp -s <(e2e_region_rgb "$1" "$2") <(e2e_region_rgb "$1" "$3")
 }
 
-e2e_settings_file() {  # the program's per-user settings file, once it exists
-  local f
-  for f in "$XDG_CONFIG_HOME"/Vantrel/Vantrel.conf "$XDG_CONFIG_HOME"/Vantrel/Vantrel.ini; do
-    [ -e "$f" ] && { echo "$f"; return 0; }
-  done
+e2e_settings_file() {  # the settings file that holds the window's position, once it exists
+  local f=$XDG_CONFIG_HOME/Vantrel/Vantrel.ini
+  [ -e "$f" ] && { echo "$f"; return 0; }
   return 1
 }
 
