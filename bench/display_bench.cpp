@@ -1,6 +1,8 @@
-// Drawing the display's patterns: our rasteriser on one thread and on all cores,
-// QPainter with and without antialiasing, and the plain Bresenham floor, all on
-// the same lines. Ends with the ratios of the medians per screen size.
+// Drawing the display's patterns: our rasteriser on one thread and on several,
+// free to run on every allowed CPU and pinned to exactly as many CPUs as threads;
+// the whole display path (clear, the model's lines, drawing); QPainter with and
+// without antialiasing; and the plain Bresenham floor, all on the same lines.
+// Ends with the ratios of the medians per screen size, each from this run.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 #include "floor_lines.h"
 #include "line_sets.h"
@@ -35,11 +39,42 @@ struct Screen {
 
 const Screen kScreens[] = {{1920, 1080}, {3840, 2160}};
 
-int AllCores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+// Keeps the process on its first `cpus` allowed CPUs while it lives (0: as it was).
+// Threads started meanwhile inherit the mask; the old mask comes back at the end.
+class Pinning {
+ public:
+  explicit Pinning(int cpus) {
+    CPU_ZERO(&old_);
+    if (cpus <= 0 || sched_getaffinity(0, sizeof old_, &old_) != 0) return;
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < cpus; ++cpu)
+      if (CPU_ISSET(cpu, &old_)) {
+        CPU_SET(cpu, &pinned);
+        ++taken;
+      }
+    active_ = sched_setaffinity(0, sizeof pinned, &pinned) == 0;
+  }
+  ~Pinning() {
+    if (active_) sched_setaffinity(0, sizeof old_, &old_);
+  }
+  Pinning(const Pinning&) = delete;
+  Pinning& operator=(const Pinning&) = delete;
 
-void RunDisplay(benchmark::State& state, const LineSet* set, int threads) {
+ private:
+  cpu_set_t old_;
+  bool active_ = false;
+};
+
+// `pinned`: the process runs on exactly `threads` CPUs meanwhile.
+void RunDisplay(benchmark::State& state, const LineSet* set, int threads, bool pinned,
+                bool vectorBlend = true) {
+  Pinning pinning(pinned ? threads : 0);
   LineRaster raster(set->Width, set->Height);
+  raster.SetVectorBlend(vectorBlend);
   raster.Clear(kWhite);
+  raster.StartThreads(threads);
   for (auto _ : state) {
     for (const DeviceLine& l : set->Lines) raster.AddLine(l.X1, l.Y1, l.X2, l.Y2, l.Colour);
     raster.Flush(threads);
@@ -47,6 +82,7 @@ void RunDisplay(benchmark::State& state, const LineSet* set, int threads) {
     benchmark::ClobberMemory();
   }
   state.counters["lines"] = static_cast<double>(set->Lines.size());
+  state.counters["threads"] = raster.ThreadsFor(set->Lines.size(), threads);
 }
 
 void RunQPainter(benchmark::State& state, const LineSet* set, bool antialiased) {
@@ -83,13 +119,17 @@ void RunFloor(benchmark::State& state, const LineSet* set) {
   }
 }
 
-// The whole display path: the model tiles the pattern onto the display surface.
-void RunDisplaySurface(benchmark::State& state, const LineSet* set, ElementState* model) {
+// The whole display path as the display runs it: clear, the model tiles the
+// pattern onto the display surface, every line drawn.
+void RunDisplayPath(benchmark::State& state, const LineSet* set, ElementState* model,
+                    int threads) {
   DisplaySurface surface(set->Width, set->Height, 96.0, 96.0);
+  surface.SetThreads(threads);
+  surface.StartThreads();
   for (auto _ : state) {
     surface.SetBackColor(kWhite);
     surface.Cls();
-    DrawPattern(*model, surface, true, ColorMode::Recorded);
+    surface.TilePattern(*model, true, ColorMode::Recorded);
     surface.Flush();
     benchmark::DoNotOptimize(surface.Image().constBits());
   }
@@ -137,7 +177,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, args.data());
 
   std::vector<std::unique_ptr<LineSet>> sets;
-  const int cores = AllCores();
+  const int cpus = LineRaster::UsableCpus();
+  // The thread counts compared with one thread: 2, 4, 8 and every allowed CPU.
+  std::vector<int> counts;
+  for (int n : {2, 4, 8, cpus})
+    if (n <= cpus && std::find(counts.begin(), counts.end(), n) == counts.end()) counts.push_back(n);
   for (const Screen& screen : kScreens) {
     for (bool largest : {true, false}) {
       sets.push_back(std::make_unique<LineSet>(largest ? LargestPattern(screen.Width, screen.Height)
@@ -149,13 +193,27 @@ int main(int argc, char** argv) {
         return 1;
       }
       const std::string suffix = "/" + set->Name + "/" + screen.Label();
-      Register("display-1thread" + suffix, [set](benchmark::State& s) { RunDisplay(s, set, 1); }, 9);
-      Register("display" + suffix, [set, cores](benchmark::State& s) { RunDisplay(s, set, cores); }, 9);
-      Register("qpainter-aa" + suffix, [set](benchmark::State& s) { RunQPainter(s, set, true); }, 5);
-      Register("qpainter" + suffix, [set](benchmark::State& s) { RunQPainter(s, set, false); }, 5);
+      Register("display-1thread" + suffix,
+               [set](benchmark::State& s) { RunDisplay(s, set, 1, false); }, 9);
+      Register("display-1thread-scalar" + suffix,
+               [set](benchmark::State& s) { RunDisplay(s, set, 1, false, false); }, 5);
+      for (int n : counts) {
+        const std::string threads = std::to_string(n) + "threads";
+        Register("display-" + threads + suffix,
+                 [set, n](benchmark::State& s) { RunDisplay(s, set, n, false); }, 7);
+        Register("display-" + threads + "-pinned" + suffix,
+                 [set, n](benchmark::State& s) { RunDisplay(s, set, n, true); }, 7);
+      }
       Register("floor" + suffix, [set](benchmark::State& s) { RunFloor(s, set); }, 9);
-      Register("display-surface" + suffix,
-               [set](benchmark::State& s) { RunDisplaySurface(s, set, set->Model.get()); }, 5);
+      Register("display-path-1thread" + suffix,
+               [set](benchmark::State& s) { RunDisplayPath(s, set, set->Model.get(), 1); }, 7);
+      Register("display-path" + suffix, [set, cpus](benchmark::State& s) {
+        RunDisplayPath(s, set, set->Model.get(), cpus);
+      }, 7);
+      if (largest) {
+        Register("qpainter-aa" + suffix, [set](benchmark::State& s) { RunQPainter(s, set, true); }, 3);
+        Register("qpainter" + suffix, [set](benchmark::State& s) { RunQPainter(s, set, false); }, 3);
+      }
     }
   }
 
@@ -163,6 +221,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
+  std::printf("\nRatios of medians from this run (%d CPUs allowed):\n", cpus);
   for (const Screen& screen : kScreens) {
     const std::string suffix = "/largest/" + screen.Label();
     const auto& m = reporter.medians;
@@ -170,13 +229,25 @@ int main(int argc, char** argv) {
       const auto it = m.find(name + suffix);
       return it == m.end() ? 0.0 : it->second;
     };
-    const double floor = at("floor"), aa = at("qpainter-aa");
-    const double one = at("display-1thread"), all = at("display");
     const std::string label = screen.Label();
     const char* size = label.c_str();
-    if (floor > 0.0 && one > 0.0) std::printf("display-1thread/floor %s: %.2f\n", size, one / floor);
-    if (floor > 0.0 && all > 0.0) std::printf("display/floor %s: %.2f\n", size, all / floor);
-    if (aa > 0.0 && all > 0.0) std::printf("display/qpainter %s: %.3f\n", size, all / aa);
+    auto ratio = [&](const std::string& what, double a, double b) {
+      if (a > 0.0 && b > 0.0) std::printf("%s %s: %.2f\n", what.c_str(), size, a / b);
+    };
+    const double floor = at("floor"), one = at("display-1thread");
+    ratio("display-1thread/floor", one, floor);
+    ratio("display-1thread-scalar/floor", at("display-1thread-scalar"), floor);
+    ratio("display-path-1thread/floor", at("display-path-1thread"), floor);
+    ratio("display-path/floor (all CPUs)", at("display-path"), floor);
+    for (int n : counts) {
+      const std::string threads = std::to_string(n) + "threads";
+      // Speed-ups: one thread's time over n threads' time.
+      ratio("display-1thread/display-" + threads + " (speed-up)", one, at("display-" + threads));
+      ratio("display-1thread/display-" + threads + "-pinned (speed-up on " + std::to_string(n) +
+                " CPUs)",
+            one, at("display-" + threads + "-pinned"));
+    }
+    ratio("display-1thread/qpainter-aa (one thread each)", one, at("qpainter-aa"));
   }
   return 0;
 }

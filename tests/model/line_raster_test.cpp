@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -74,11 +76,51 @@ class GuardedBuffer {
   std::vector<std::uint32_t> data_;
 };
 
-std::vector<std::uint32_t> Draw(int w, int h, const std::vector<Line>& lines, int threads) {
+// Long shallow and steep lines of every colour, across the whole picture and so
+// across every band edge, many of them flat enough for the vector runs.
+std::vector<Line> LongLines(int w, int h, int count, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> x(-0.1 * w, 1.1 * w), y(-0.1 * h, 1.1 * h);
+  std::uniform_real_distribution<double> slope(-0.6, 0.6);
+  std::uniform_int_distribution<std::uint32_t> colour(0, 0xFFFFFF);
+  std::vector<Line> lines;
+  for (int i = 0; i < count; ++i) {
+    const double x1 = x(rng), y1 = y(rng), length = 0.8 * std::max(w, h), s = slope(rng);
+    if (i % 3 == 2)
+      lines.push_back({x1, y1, x1 + s * length, y1 + length, colour(rng)});
+    else
+      lines.push_back({x1, y1, x1 + length, y1 + s * length, colour(rng)});
+  }
+  return lines;
+}
+
+/** How the picture is drawn: threads, and whether shallow lines blend in vector runs. */
+struct Way {
+  int Threads = 1;
+  bool Vector = true;
+  // Draws the lines in this many groups (0: queued one by one, then flushed).
+  std::size_t Groups = 0;
+};
+
+std::vector<std::uint32_t> Draw(int w, int h, const std::vector<Line>& lines, Way way) {
   GuardedBuffer buffer(w, h, 3);
   LineRaster raster(buffer.Picture(), w, h, buffer.Stride());
-  for (const Line& l : lines) raster.AddLine(l.X1, l.Y1, l.X2, l.Y2, l.Colour);
-  raster.Flush(threads);
+  // Every thread asked for, whatever this machine has and however few the lines.
+  raster.SetThreadLimits(64, 1);
+  raster.SetVectorBlend(way.Vector);
+  if (way.Groups == 0) {
+    for (const Line& l : lines) raster.AddLine(l.X1, l.Y1, l.X2, l.Y2, l.Colour);
+    raster.Flush(way.Threads);
+  } else {
+    const std::size_t per = (lines.size() + way.Groups - 1) / way.Groups;
+    raster.DrawGroups(
+        way.Groups,
+        [&](std::size_t g, LineRaster::LineSink& sink) {
+          for (std::size_t i = g * per; i < std::min(lines.size(), (g + 1) * per); ++i)
+            sink.AddLine(lines[i].X1, lines[i].Y1, lines[i].X2, lines[i].Y2, lines[i].Colour);
+        },
+        way.Threads);
+  }
   EXPECT_EQ(raster.PendingLines(), 0u);
   EXPECT_TRUE(buffer.GuardsIntact()) << "a pixel outside the picture was written";
   std::vector<std::uint32_t> pixels;
@@ -102,14 +144,20 @@ class ParallelBands : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(ParallelBands, GiveTheSequentialPictureForEveryThreadCount) {
   const SizeCase& c = GetParam();
-  const std::vector<Line> lines = RandomLines(c.Width, c.Height, c.Lines, 7);
-  const std::vector<std::uint32_t> sequential = Draw(c.Width, c.Height, lines, 1);
-  // The lines must actually have drawn something for the comparison to mean anything.
-  const std::vector<std::uint32_t> blank(sequential.size(), kWhitePixel);
-  ASSERT_GT(CountDifferent(sequential, blank), sequential.size() / 20);
-  for (int threads : {2, 3, 7, 16})
-    EXPECT_EQ(CountDifferent(Draw(c.Width, c.Height, lines, threads), sequential), 0u)
-        << threads << " threads";
+  for (const auto& lines : {RandomLines(c.Width, c.Height, c.Lines, 7),
+                            LongLines(c.Width, c.Height, c.Lines / 20 + 3, 5)}) {
+    // One step at a time on one thread: the blend rule as it stands, pixel by pixel.
+    const std::vector<std::uint32_t> sequential = Draw(c.Width, c.Height, lines, {1, false});
+    // The lines must actually have drawn something for the comparison to mean anything.
+    const std::vector<std::uint32_t> blank(sequential.size(), kWhitePixel);
+    ASSERT_GT(CountDifferent(sequential, blank), sequential.size() / 20);
+    // Vector runs or single steps, queued or in groups, on one thread or many.
+    const Way ways[] = {{1, true}, {1, true, 5}, {2, true}, {3, false}, {7, true, 13}, {16, true}};
+    for (const Way& way : ways)
+      EXPECT_EQ(CountDifferent(Draw(c.Width, c.Height, lines, way), sequential), 0u)
+          << way.Threads << " threads, " << (way.Vector ? "vector runs, " : "single steps, ")
+          << way.Groups << " groups";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,7 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SizeCase{"Tiny", 5, 3, 300}, SizeCase{"Small", 64, 48, 3000},
                       SizeCase{"OddScreen", 1921, 1079, 20000},
                       SizeCase{"OddLargeScreen", 3839, 2161, 8000},
-                      SizeCase{"TallNarrow", 7, 1500, 4000}),
+                      SizeCase{"TallNarrow", 7, 1500, 4000},
+                      // Rows of a width no vector divides, and one narrower than a run.
+                      SizeCase{"OddWidth", 13, 400, 2000}, SizeCase{"NarrowerThanARun", 5, 300, 1500}),
     [](const auto& info) { return info.param.Name; });
 
 // --- where single lines land -------------------------------------------------------
@@ -302,6 +352,59 @@ TEST(LineRaster, RepeatedFlushesKeepDrawingInOrder) {
   for (int y = 0; y < 150; ++y)
     for (int x = 0; x < 200; ++x) different += parallel.Pixel(x, y) != sequential.Pixel(x, y);
   EXPECT_EQ(different, 0);
+}
+
+TEST(LineRaster, GroupsMadeOnManyThreadsLieInGroupOrder) {
+  // Each group draws across the same row; the last group's colour must win.
+  LineRaster raster(40, 10);
+  raster.SetThreadLimits(8, 1);
+  raster.Clear(kWhite);
+  raster.AddLine(0.0, 5.5, 40.0, 5.5, 0x00FF00);  // queued before: drawn first
+  const Color colours[] = {0x0000FF, 0xFF0000, 0x000000, 0x808080};
+  raster.DrawGroups(
+      4, [&](std::size_t g, LineRaster::LineSink& sink) { sink.AddLine(0.0, 5.5, 40.0 - g, 5.5, colours[g]); },
+      8);
+  EXPECT_EQ(raster.PendingLines(), 0u);
+  EXPECT_EQ(raster.Pixel(10, 5), LineRaster::ToPixel(0x808080));
+  // A line ending at x covers pixel floor(x): group g reaches pixel 39 - g, at least 37.
+  EXPECT_EQ(raster.Pixel(38, 5), LineRaster::ToPixel(0x000000)) << "group 3 ends at pixel 37";
+  EXPECT_EQ(raster.Pixel(39, 5), LineRaster::ToPixel(0xFF0000)) << "group 2 ends at pixel 38";
+}
+
+// Restores the calling thread's CPU mask when it goes.
+class MaskGuard {
+ public:
+  MaskGuard() { sched_getaffinity(0, sizeof saved_, &saved_); }
+  ~MaskGuard() { sched_setaffinity(0, sizeof saved_, &saved_); }
+  const cpu_set_t& Saved() const { return saved_; }
+
+ private:
+  cpu_set_t saved_;
+};
+
+TEST(LineRaster, ThreadsFollowTheCpusTheProcessMayUse) {
+  MaskGuard guard;
+  const int allowed = CPU_COUNT(&guard.Saved());
+  EXPECT_EQ(LineRaster::UsableCpus(), allowed);
+  LineRaster raster(100, 100);
+  EXPECT_EQ(raster.ThreadsFor(1'000'000, 1000), allowed) << "never more threads than CPUs";
+  EXPECT_EQ(raster.ThreadsFor(10, 1000), 1) << "a few lines are quicker on one thread";
+  // Down to one CPU, then to two where there are two.
+  for (int cpus : {1, 2}) {
+    if (cpus > allowed) break;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < cpus; ++cpu)
+      if (CPU_ISSET(cpu, &guard.Saved())) {
+        CPU_SET(cpu, &set);
+        ++taken;
+      }
+    ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+    EXPECT_EQ(LineRaster::UsableCpus(), cpus);
+    EXPECT_EQ(raster.ThreadsFor(1'000'000, 1000), cpus);
+    EXPECT_EQ(raster.ThreadsFor(1'000'000, 1), 1);
+  }
 }
 
 }  // namespace

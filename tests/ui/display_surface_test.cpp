@@ -7,6 +7,11 @@
 #include <QImage>
 #include <random>
 
+#include "editor/design_area.h"
+#include "editor/line_family.h"
+#include "pattern/tiling.h"
+#include "recording_surface.h"
+
 namespace vantrel {
 namespace {
 
@@ -199,6 +204,53 @@ TEST_F(DisplaySurfaceTest, OneThreadAndAllThreadsDrawTheSamePicture) {
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) drawn += a.pixel(x, y) != kWhiteRgb;
   EXPECT_GT(drawn, 640 * 480 / 4);
+}
+
+// A filled element over a grid of cells: types of each tiling family.
+ElementState FilledPattern(int type, int rows, int cols) {
+  ElementState state;
+  state.ElementType = static_cast<std::int16_t>(type);
+  RecordingSurface designArea(300, 300);
+  RebuildElement(state, designArea, 9);
+  for (int a = 0; a <= state.LastArea; ++a) {
+    state.LineColor = static_cast<Color>(0x1F3F7F * (a + 1)) & 0xFFFFFF;
+    RecordFill(state, static_cast<std::int16_t>(a), static_cast<std::int16_t>(5 + a % 7));
+  }
+  state.PatternRows = static_cast<std::int16_t>(rows);
+  state.PatternCols = static_cast<std::int16_t>(cols);
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c) state.PatternCells[r][c] = (r + c) % 5 ? kTrue : kFalse;
+  return state;
+}
+
+TEST(DisplaySurface, TilingOnTheDrawingThreadsGivesTheCellByCellPicture) {
+  for (int type : {0, 5, 12, 19}) {
+    ElementState drawn = FilledPattern(type, 6, 7);
+    DisplaySurface reference(701, 455, 96.0, 96.0);
+    reference.SetThreads(1);
+    reference.SetScaleModeTwips();
+    reference.Line(0.0f, 0.0f, 5000.0f, 5000.0f, 0x00FF00);  // queued before: lies below
+    DrawPattern(drawn, reference, true, ColorMode::Recorded);
+    const QImage expected = reference.Image().copy();
+    for (int threads : {1, 3, 8}) {
+      ElementState tiled = FilledPattern(type, 6, 7);
+      DisplaySurface surface(701, 455, 96.0, 96.0);
+      surface.SetThreads(threads);
+      surface.SetScaleModeTwips();
+      surface.Line(0.0f, 0.0f, 5000.0f, 5000.0f, 0x00FF00);
+      surface.TilePattern(tiled, true, ColorMode::Recorded);
+      EXPECT_EQ(surface.Image(), expected) << "type " << type << ", " << threads << " threads";
+      // The state and the user system are left as drawing cell after cell leaves them.
+      EXPECT_EQ(tiled.CurrentArea, drawn.CurrentArea) << type;
+      EXPECT_EQ(tiled.Fit.ScaleX, drawn.Fit.ScaleX) << type;
+      EXPECT_EQ(surface.ScaleLeft(), reference.ScaleLeft()) << type;
+      EXPECT_EQ(surface.ScaleWidth(), reference.ScaleWidth()) << type;
+    }
+    int changed = 0;
+    for (int y = 0; y < expected.height(); ++y)
+      for (int x = 0; x < expected.width(); ++x) changed += expected.pixel(x, y) != kWhiteRgb;
+    EXPECT_GT(changed, 701 * 455 / 50) << "type " << type << " drew too little to compare";
+  }
 }
 
 }  // namespace

@@ -197,6 +197,44 @@ TEST_F(DisplayerTest, AnActivationDuringADrawingRedrawsOnceAfterItNeverInsideIt)
   EXPECT_FALSE(displayer->IsDrawing());
 }
 
+TEST_F(DisplayerTest, AnActivationDrawsFromTheEventLoopNotInsideItsEvent) {
+  Fill(0, 0, 12);
+  ShowAndWait();
+  const int before = displayer->DrawingsDone();
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(displayer, &activate);
+  EXPECT_EQ(displayer->DrawingsDone(), before) << "drawn inside the activation";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return displayer->DrawingsDone() == before + 1; }, 5000));
+  QTest::qWait(50);
+  EXPECT_EQ(displayer->DrawingsDone(), before + 1) << "one activation, one drawing";
+}
+
+TEST_F(DisplayerTest, AfterAKeyTheNextDisplayOpensOnPleaseWaitNotOnTheOldPicture) {
+  state.OutlineColor = 0x0000FF;  // red message
+  Fill(0, 0x00FF00, 12);          // green lines
+  ShowAndWait();
+  ASSERT_GT(PixelsNotOf(Qt::white), 0);
+  QTest::keyClick(displayer, Qt::Key_Space);
+  ASSERT_FALSE(displayer->isVisible());
+  displayer->ShowPattern();
+  // What the window paints before the drawing has begun.
+  ASSERT_EQ(displayer->DrawingsDone(), 1);
+  const QImage shown = displayer->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int green = 0, red = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      const QColor c = shown.pixelColor(x, y);
+      green += c.green() > 100 && c.red() < 100 && c.blue() < 100;
+      red += c.red() > 100 && c.green() < 100 && c.blue() < 100;
+    }
+  EXPECT_EQ(green, 0) << "the old picture is on the screen";
+  EXPECT_GT(red, 50) << "no Please Wait";
+  const QRect message = displayer->MessageRect().toAlignedRect();
+  EXPECT_TRUE(message.contains(shown.rect().center())) << "the message stands in the middle";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return displayer->DrawingsDone() == 2; }, 5000));
+  EXPECT_GT(PixelsNotOf(Qt::white), 0);
+}
+
 TEST_F(DisplayerTest, PleaseWaitStandsCentredInTheOutlineColour) {
   state.OutlineColor = 0x7F7F7F;
   ShowAndWait();

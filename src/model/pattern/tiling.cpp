@@ -166,19 +166,26 @@ void ApplyScale(Surface& surface, const UserScale& s) {
   surface.SetScale(s.Left, s.Top, s.Width, s.Height);
 }
 
-void DrawPattern(ElementState& state, Surface& surface, bool stretch, ColorMode mode) {
-  const TilingPlan plan = PlanTiling(state, surface.WidthTwips(), surface.HeightTwips(), stretch);
+TilingPlan PlanPattern(ElementState& state, const Surface& surface, bool stretch) {
+  TilingPlan plan = PlanTiling(state, surface.WidthTwips(), surface.HeightTwips(), stretch);
   state.Fit = plan.Fit;
   // A type outside the table draws nothing.
-  if (state.ElementType < 0 || state.ElementType >= kElementTypeCount) return;
-  const bool circle = state.ElementType == kCircleType;
-  for (const CellPlacement& cell : plan.Cells) {
-    ApplyScale(surface, cell.Scale);
-    if (circle)
-      DrawCircleChords(state, surface, mode);
-    else
-      ReplayFills(state, surface, mode);
-  }
+  if (state.ElementType < 0 || state.ElementType >= kElementTypeCount) plan.Cells.clear();
+  return plan;
+}
+
+void DrawPatternCell(ElementState& state, const CellPlacement& cell, Surface& surface,
+                     ColorMode mode) {
+  ApplyScale(surface, cell.Scale);
+  if (state.ElementType == kCircleType)
+    DrawCircleChords(state, surface, mode);
+  else
+    ReplayFills(state, surface, mode);
+}
+
+void DrawPattern(ElementState& state, Surface& surface, bool stretch, ColorMode mode) {
+  const TilingPlan plan = PlanPattern(state, surface, stretch);
+  for (const CellPlacement& cell : plan.Cells) DrawPatternCell(state, cell, surface, mode);
 }
 
 }  // namespace vantrel

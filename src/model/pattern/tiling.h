@@ -50,6 +50,19 @@ void SetCircleTile(Surface& surface, const FitValues& fit, int patternCols, int 
                    int row, int col);
 
 /**
+ * DrawPattern's plan for the surface: stores the fit in state.Fit and lists no
+ * cells when the type is outside the table.
+ */
+TilingPlan PlanPattern(ElementState& state, const Surface& surface, bool stretch);
+/**
+ * Draws one planned cell as DrawPattern does, on the surface or on another of the
+ * same size; the replay moves state.CurrentArea, so cells drawn at the same time
+ * each need their own copy of the state.
+ */
+void DrawPatternCell(ElementState& state, const CellPlacement& cell, Surface& surface,
+                     ColorMode mode);
+
+/**
  * Draws the fills of every selected cell (the circle's chords for type 5) on a
  * surface whose size is read in twips; stores the fit in state.Fit. Draws no
  * background, guide lines or markers.

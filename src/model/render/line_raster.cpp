@@ -7,9 +7,14 @@
 #include <cmath>
 #include <condition_variable>
 #include <functional>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -43,10 +48,13 @@ constexpr double kOne = static_cast<double>(kOneFixed);
 // The top 8 fraction bits are the coverage of the second pixel of a pair.
 constexpr int kCoverageShift = kFracBits - 8;
 
-// A band's share of the buffer is kept small enough to stay in a core's cache.
-constexpr std::size_t kBandBytes = 256 * 1024;
-// Enough bands per thread that an uneven picture still spreads over the threads.
-constexpr int kBandsPerThread = 4;
+// Bands are a few megabytes at most, so that few lines cross from one to the next,
+constexpr std::size_t kBandBytes = std::size_t{4} << 20;
+// and at least this many per thread, so that an uneven picture still spreads over the threads.
+constexpr int kBandsPerThread = 3;
+constexpr int kMinBandRows = 4;
+// Below this many lines per thread, waking another thread costs more than it saves.
+constexpr std::size_t kLinesPerThread = 1024;
 // How far ahead a steep line asks for its rows.
 constexpr std::int64_t kPrefetchSteps = 32;
 // Chunks of lines per thread when the lines are prepared.
@@ -97,6 +105,68 @@ inline __m128i BlendPair(__m128i dst8, __m128i src16, std::uint32_t c) {
                     _mm_mullo_epi16(src16, _mm_load_si128(reinterpret_cast<const __m128i*>(w.Source))));
   const __m128i r = _mm_srli_epi16(sum, 8);
   return _mm_packus_epi16(r, r);
+}
+#endif
+
+#if defined(__GNUC__)
+// Runs of a shallow line: kRun steps, kRun neighbouring columns, blended a row at a
+// time across all of them, each lane with its own weight (0 leaves a pixel as it is).
+// Written in the compiler's vector types, so that each build of the loops gets the
+// widest registers it has.
+#define VANTREL_VECTOR_RUNS 1
+constexpr int kRun = 8;
+using RunInts = std::int32_t __attribute__((vector_size(32)));
+using RunPixels = std::uint32_t __attribute__((vector_size(32)));
+using RunChannels = std::uint16_t __attribute__((vector_size(32)));
+// A line steeper than this crosses so many rows in a run that steps one at a time are quicker.
+constexpr std::int64_t kRunSlopeMax = kOneFixed / 2;
+
+// The colour as two channels per pixel in 16-bit lanes: blue and red, green and alpha.
+struct RunSource {
+  RunChannels BlueRed;
+  RunChannels GreenAlpha;
+};
+
+inline RunSource MakeRunSource(std::uint32_t src) {
+  const RunPixels s = {src, src, src, src, src, src, src, src};
+  return {reinterpret_cast<RunChannels>(s & 0x00FF00FFu),
+          reinterpret_cast<RunChannels>((s >> 8) & 0x00FF00FFu)};
+}
+
+// Blends the colour into the kRun pixels at p, pixel j with weight w[j] of 256:
+// the same sums as BlendChannels, two channels to a 32-bit lane.
+VANTREL_ALWAYS_INLINE void BlendRun(std::uint32_t* p, const RunSource& src, RunPixels w) {
+  RunPixels d;
+  std::memcpy(&d, p, sizeof d);
+  const auto blueRed = reinterpret_cast<RunChannels>(d & 0x00FF00FFu);
+  const auto greenAlpha = reinterpret_cast<RunChannels>((d >> 8) & 0x00FF00FFu);
+  const auto weight = reinterpret_cast<RunChannels>(w | (w << 16));
+  const RunChannels keep = 256 - weight;
+  const RunChannels br = (blueRed * keep + src.BlueRed * weight) >> 8;
+  const RunChannels ga = (greenAlpha * keep + src.GreenAlpha * weight) >> 8;
+  const RunPixels out = reinterpret_cast<RunPixels>(br) | (reinterpret_cast<RunPixels>(ga) << 8);
+  std::memcpy(p, &out, sizeof out);
+}
+
+// The kRun steps of a shallow line from `column` on, the first at minor position n
+// (the rows of both pixels of every pair lie inside the band).
+VANTREL_ALWAYS_INLINE void DrawShallowRun(std::uint32_t* column, std::int64_t n, std::int64_t g,
+                                          std::ptrdiff_t stride, const RunSource& src) {
+  const std::int64_t nLast = n + (kRun - 1) * g;
+  const std::int64_t rowLo = std::min(n, nLast) >> kFracBits;
+  const std::int64_t rows = (std::max(n, nLast) >> kFracBits) - rowLo + 2;
+  // Positions from the top row's edge fit 32 bits: under kRun + 1 rows.
+  const auto base = static_cast<std::int32_t>(n - (rowLo << kFracBits));
+  const RunInts lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+  const RunInts pos = base + lanes * static_cast<std::int32_t>(g);
+  const RunInts row = pos >> kFracBits;
+  const auto second = reinterpret_cast<RunPixels>((pos >> kCoverageShift) & 0xFF);
+  const RunPixels first = 256 - second;
+  std::uint32_t* p = column + rowLo * stride;
+  for (std::int32_t t = 0; t < rows; ++t, p += stride)
+    BlendRun(p, src,
+             (reinterpret_cast<RunPixels>(row == t) & first) |
+                 (reinterpret_cast<RunPixels>(row + 1 == t) & second));
 }
 #endif
 
@@ -280,7 +350,10 @@ class LineRaster::WorkerPool {
 LineRaster::~LineRaster() = default;
 
 LineRaster::LineRaster(int width, int height)
-    : width_(std::max(0, width)), height_(std::max(0, height)), stride_(std::max(0, width)) {
+    : width_(std::max(0, width)),
+      height_(std::max(0, height)),
+      stride_(std::max(0, width)),
+      linesPerThread_(kLinesPerThread) {
   owned_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
                 0xFF000000u);
   pixels_ = owned_.data();
@@ -290,7 +363,45 @@ LineRaster::LineRaster(std::uint32_t* pixels, int width, int height, int stride)
     : pixels_(pixels),
       width_(std::max(0, width)),
       height_(std::max(0, height)),
-      stride_(std::max(stride, std::max(0, width))) {}
+      stride_(std::max(stride, std::max(0, width))),
+      linesPerThread_(kLinesPerThread) {}
+
+int LineRaster::UsableCpus() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+#endif
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+int LineRaster::ThreadsFor(std::size_t lines, int threads) const {
+  const auto byWork = static_cast<int>(std::min<std::size_t>(lines / linesPerThread_ + 1, 256));
+  return std::clamp(threads, 1, std::min(cpuLimit_ > 0 ? cpuLimit_ : UsableCpus(), byWork));
+}
+
+void LineRaster::SetThreadLimits(int cpus, std::size_t linesPerThread) {
+  cpuLimit_ = std::max(0, cpus);
+  linesPerThread_ = std::max<std::size_t>(1, linesPerThread);
+}
+
+void LineRaster::StartThreads(int threads) {
+  const int workers = std::clamp(threads, 1, cpuLimit_ > 0 ? cpuLimit_ : UsableCpus());
+  if (workers < 2) return;
+  if (!pool_) pool_ = std::make_unique<WorkerPool>();
+  pool_->Run(workers - 1, [] {});
+}
+
+int LineRaster::BandRows(int workers) const {
+  const std::size_t rowBytes = static_cast<std::size_t>(stride_) * sizeof(std::uint32_t);
+  const std::size_t bytes = rowBytes * static_cast<std::size_t>(height_);
+  const auto bySize = static_cast<int>((bytes + kBandBytes - 1) / kBandBytes);
+  const int bands = std::max(workers * kBandsPerThread, bySize);
+  return std::max(kMinBandRows, (height_ + bands - 1) / bands);
+}
 
 void LineRaster::Clear(Color c, int threads) {
   const std::uint32_t pixel = ToPixel(c);
@@ -303,7 +414,8 @@ void LineRaster::Clear(Color c, int threads) {
   };
   // A screen is several megabytes: more threads move it faster.
   const std::size_t bytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
-  const int workers = std::clamp<int>(threads, 1, std::max(1, height_ / 64));
+  const int cpus = cpuLimit_ > 0 ? cpuLimit_ : UsableCpus();
+  const int workers = std::clamp<int>(threads, 1, std::min(cpus, std::max(1, height_ / 64)));
   if (workers == 1 || bytes < (std::size_t{1} << 20)) {
     fillRows(0, height_);
     return;
@@ -317,10 +429,11 @@ void LineRaster::Clear(Color c, int threads) {
   });
 }
 
-void LineRaster::AddFarLine(double x1, double y1, double x2, double y2, Color c) {
+void LineRaster::QueueFar(std::vector<QueuedLine>& to, double x1, double y1, double x2,
+                          double y2, Color c) {
   if (ClipToSquare(x1, y1, x2, y2, kFarAway))
-    pending_.push_back({static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                        static_cast<float>(y2), ToPixel(c)});
+    to.push_back({static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                  static_cast<float>(y2), ToPixel(c)});
 }
 
 VANTREL_ALWAYS_INLINE LineRaster::Span LineRaster::MakeSpan(const QueuedLine& line) const {
@@ -469,9 +582,17 @@ VANTREL_ALWAYS_INLINE void LineRaster::DrawSpanInRows(const Span& span, int top,
       _mm_storel_epi64(reinterpret_cast<__m128i*>(p), BlendPair(d, src16, c));
     }
   } else {
+    std::int64_t i = 0;
+#if defined(VANTREL_VECTOR_RUNS)
+    if (vectorBlend_ && std::abs(g) <= kRunSlopeMax) {
+      const RunSource runSource = MakeRunSource(src);
+      for (; i + kRun <= count; i += kRun, n += kRun * g, major += kRun)
+        DrawShallowRun(major, n, g, stride, runSource);
+    }
+#endif
     // The pair sits one above the other in one column.
 #pragma GCC unroll 2
-    for (std::int64_t i = 0; i < count; ++i, n += g, ++major) {
+    for (; i < count; ++i, n += g, ++major) {
       std::uint32_t* p = major + (n >> kFracBits) * stride;
       const auto c = static_cast<std::uint32_t>((n >> kCoverageShift) & 0xFF);
       const __m128i d = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p[0])),
@@ -491,65 +612,46 @@ VANTREL_ALWAYS_INLINE void LineRaster::DrawSpanInRows(const Span& span, int top,
 #endif
 }
 
-VANTREL_TARGET_CLONES void LineRaster::DrawInOrder() {
-  for (const QueuedLine& line : pending_) {
-    const Span span = MakeSpan(line);
+VANTREL_TARGET_CLONES void LineRaster::DrawInOrder(LineRange lines) {
+  for (const QueuedLine* line = lines.Begin; line != lines.End; ++line) {
+    const Span span = MakeSpan(*line);
     if (span.First <= span.Last) DrawSpanInRows(span, 0, height_);
   }
 }
 
-VANTREL_TARGET_CLONES void LineRaster::PrepareChunk(std::size_t from, std::size_t to, int bandRows,
-                                                    std::vector<std::uint32_t>* bins) {
-  for (std::size_t i = from; i < to; ++i) {
-    const Span span = MakeSpan(pending_[i]);
-    spans_[i] = span;
+VANTREL_TARGET_CLONES void LineRaster::PrepareChunk(const QueuedLine* from, const QueuedLine* to,
+                                                    int bandRows, std::vector<Span>* bins) {
+  for (const QueuedLine* line = from; line != to; ++line) {
+    const Span span = MakeSpan(*line);
     if (span.First > span.Last) continue;
     int rowFirst, rowLast;
     SpanRows(span, rowFirst, rowLast);
     for (int b = rowFirst / bandRows; rowFirst <= rowLast && b <= rowLast / bandRows; ++b)
-      bins[b].push_back(static_cast<std::uint32_t>(i));
+      bins[b].push_back(span);
   }
 }
 
-VANTREL_TARGET_CLONES void LineRaster::DrawBand(const std::vector<std::uint32_t>& bin, int top,
-                                                int bottom) {
-  for (std::uint32_t i : bin) DrawSpanInRows(spans_[i], top, bottom);
+VANTREL_TARGET_CLONES void LineRaster::DrawBand(const std::vector<Span>& bin, int top, int bottom) {
+  for (const Span& span : bin) DrawSpanInRows(span, top, bottom);
 }
 
-void LineRaster::Flush(int threads) {
-  if (pending_.empty()) return;
-  const std::size_t lineCount = pending_.size();
-  const int workers = std::clamp<int>(threads, 1, static_cast<int>(std::min<std::size_t>(
-                                                      lineCount / 64 + 1, 256)));
-  if (workers == 1) {
-    DrawInOrder();
-    pending_.clear();
-    return;
-  }
-
-  // Bands small enough to stay in a core's cache, and several per thread so that
-  // an uneven picture still spreads over the threads.
-  const std::size_t rowBytes = static_cast<std::size_t>(stride_) * sizeof(std::uint32_t);
-  const int cacheRows = static_cast<int>(std::max<std::size_t>(1, kBandBytes / rowBytes));
-  const int spreadRows = (height_ + workers * kBandsPerThread - 1) / (workers * kBandsPerThread);
-  const int bandRows = std::max(4, std::min(cacheRows, spreadRows));
+void LineRaster::DrawChunks(std::size_t chunks, int workers,
+                            const std::function<LineRange(std::size_t)>& lines) {
+  const int bandRows = BandRows(workers);
   const int bandCount = (height_ + bandRows - 1) / bandRows;
-  // Consecutive lines in chunks; each chunk lists its lines per band, in order.
-  const std::size_t chunkLines = std::max<std::size_t>(
-      256, lineCount / (static_cast<std::size_t>(workers) * kChunksPerThread));
-  const std::size_t chunkCount = (lineCount + chunkLines - 1) / chunkLines;
   const auto bands = static_cast<std::size_t>(bandCount);
-
-  spans_.resize(lineCount);
-  bins_.resize(chunkCount * bands);
-  for (auto& bin : bins_) bin.clear();
-
+  if (chunks_.size() < chunks) chunks_.resize(chunks);
   if (!pool_) pool_ = std::make_unique<WorkerPool>();
+
   std::atomic<std::size_t> nextChunk{0};
   pool_->Run(workers - 1, [&] {
-    for (std::size_t chunk = nextChunk++; chunk < chunkCount; chunk = nextChunk++)
-      PrepareChunk(chunk * chunkLines, std::min(lineCount, (chunk + 1) * chunkLines), bandRows,
-                   &bins_[chunk * bands]);
+    for (std::size_t i = nextChunk++; i < chunks; i = nextChunk++) {
+      const LineRange range = lines(i);
+      std::vector<std::vector<Span>>& bins = chunks_[i].Bins;
+      bins.resize(bands);
+      for (std::vector<Span>& bin : bins) bin.clear();
+      PrepareChunk(range.Begin, range.End, bandRows, bins.data());
+    }
   });
 
   std::atomic<int> nextBand{0};
@@ -557,11 +659,62 @@ void LineRaster::Flush(int threads) {
     for (int b = nextBand++; b < bandCount; b = nextBand++) {
       const int top = b * bandRows;
       const int bottom = std::min(height_, top + bandRows);
-      for (std::size_t chunk = 0; chunk < chunkCount; ++chunk)
-        DrawBand(bins_[chunk * bands + static_cast<std::size_t>(b)], top, bottom);
+      for (std::size_t i = 0; i < chunks; ++i)
+        DrawBand(chunks_[i].Bins[static_cast<std::size_t>(b)], top, bottom);
     }
   });
+}
+
+void LineRaster::Flush(int threads) {
+  if (pending_.empty()) return;
+  const std::size_t lineCount = pending_.size();
+  const int workers = ThreadsFor(lineCount, threads);
+  const QueuedLine* const lines = pending_.data();
+  if (workers == 1) {
+    DrawInOrder({lines, lines + lineCount});
+  } else {
+    // Consecutive lines in chunks; each chunk lists its lines per band, in order.
+    const std::size_t chunkLines = std::max<std::size_t>(
+        256, lineCount / (static_cast<std::size_t>(workers) * kChunksPerThread));
+    const std::size_t chunkCount = (lineCount + chunkLines - 1) / chunkLines;
+    DrawChunks(chunkCount, workers, [&](std::size_t i) {
+      return LineRange{lines + i * chunkLines, lines + std::min(lineCount, (i + 1) * chunkLines)};
+    });
+  }
   pending_.clear();
+}
+
+void LineRaster::DrawGroups(std::size_t groups, const GroupMaker& make, int threads) {
+  Flush(threads);
+  if (groups == 0) return;
+  if (chunks_.empty()) chunks_.resize(1);
+  // The first group tells how many lines the groups make, and so how many
+  // threads pay; it is drawn with the others.
+  std::vector<QueuedLine>& first = chunks_[0].Lines;
+  first.clear();
+  LineSink firstSink(first);
+  make(0, firstSink);
+  const int workers = ThreadsFor(first.size() * groups, std::min<std::size_t>(
+                                                            static_cast<std::size_t>(std::max(threads, 1)), groups));
+  if (workers == 1) {
+    DrawInOrder({first.data(), first.data() + first.size()});
+    for (std::size_t i = 1; i < groups; ++i) {
+      first.clear();
+      make(i, firstSink);
+      DrawInOrder({first.data(), first.data() + first.size()});
+    }
+    return;
+  }
+  if (chunks_.size() < groups) chunks_.resize(groups);
+  DrawChunks(groups, workers, [&](std::size_t i) {
+    std::vector<QueuedLine>& own = chunks_[i].Lines;
+    if (i > 0) {
+      own.clear();
+      LineSink sink(own);
+      make(i, sink);
+    }
+    return LineRange{own.data(), own.data() + own.size()};
+  });
 }
 
 }  // namespace vantrel

@@ -5,11 +5,12 @@
 // Flush, over horizontal bands that may run on several threads; the picture is the
 // same whatever the thread count, since every pixel's value follows from its line's
 // own parameters alone. One thread at a time calls a raster; it starts its own
-// helpers.
+// helpers, never more than the CPUs the process may run on.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,18 +52,42 @@ class LineRaster {
    * [i, i + 1) x [j, j + 1). Parts outside the buffer are clipped when drawn.
    */
   void AddLine(double x1, double y1, double x2, double y2, Color c) {
-    // Written so that a NaN takes the slow path.
-    if (std::abs(x1) < kFarAway && std::abs(y1) < kFarAway && std::abs(x2) < kFarAway &&
-        std::abs(y2) < kFarAway)
-      pending_.push_back({static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                          static_cast<float>(y2), ToPixel(c)});
-    else
-      AddFarLine(x1, y1, x2, y2, c);
+    Queue(pending_, x1, y1, x2, y2, c);
   }
   std::size_t PendingLines() const { return pending_.size(); }
 
   /** Draws every pending line in order, on up to `threads` threads (1: on this one). */
   void Flush(int threads);
+
+  class LineSink;
+  /** Queues one group's lines, given its index and where its lines go. */
+  using GroupMaker = std::function<void(std::size_t group, LineSink& sink)>;
+  /**
+   * Draws the pending lines, then `groups` groups of lines as if each group had
+   * been queued after the one before: `make` queues group i's lines into the sink
+   * it is given. It may run on any of up to `threads` threads, several groups at
+   * once, so it must only read what the groups share.
+   */
+  void DrawGroups(std::size_t groups, const GroupMaker& make, int threads);
+
+  /** Starts the helpers that drawing on `threads` threads uses, so that the first drawing finds them ready. */
+  void StartThreads(int threads);
+  /** How many threads a flush of `lines` lines asked to use `threads` actually uses. */
+  int ThreadsFor(std::size_t lines, int threads) const;
+  /**
+   * When a drawing uses more than one thread: at most `cpus` of them (0: the CPUs
+   * the process may run on), one for each `linesPerThread` lines. The default
+   * suits the machine; tests set other limits to draw any picture on many threads.
+   */
+  void SetThreadLimits(int cpus, std::size_t linesPerThread);
+  /** The CPUs this process may run on (its affinity mask), at least 1. */
+  static int UsableCpus();
+
+  /**
+   * Whether shallow lines blend several steps at once with vector operations
+   * (the default) or one step at a time; the pixels are the same either way.
+   */
+  void SetVectorBlend(bool on) { vectorBlend_ = on; }
 
   /** 0x00BBGGRR to the buffer's 0xFFRRGGBB. */
   static constexpr std::uint32_t ToPixel(Color c) {
@@ -89,24 +114,49 @@ class LineRaster {
   // Queued ends stay within this distance of the origin, in pixels, so that they
   // keep their direction in single precision.
   static constexpr double kFarAway = 1 << 20;
-  /** Queues the part of a line with an end beyond kFarAway (or not finite) that lies within it. */
-  void AddFarLine(double x1, double y1, double x2, double y2, Color c);
   struct QueuedLine {
     float X1, Y1, X2, Y2;
     std::uint32_t Pixel;
   };
+  static void Queue(std::vector<QueuedLine>& to, double x1, double y1, double x2, double y2, Color c) {
+    // Written so that a NaN takes the slow path.
+    if (std::abs(x1) < kFarAway && std::abs(y1) < kFarAway && std::abs(x2) < kFarAway &&
+        std::abs(y2) < kFarAway)
+      to.push_back({static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                    static_cast<float>(y2), ToPixel(c)});
+    else
+      QueueFar(to, x1, y1, x2, y2, c);
+  }
+  static void QueueFar(std::vector<QueuedLine>& to, double x1, double y1, double x2, double y2,
+                       Color c);
+  /** Where the lines of one group go: the group's own lines and their spans per band. */
+  struct Chunk {
+    std::vector<QueuedLine> Lines;
+    std::vector<std::vector<Span>> Bins;
+  };
+  /** Rows per band for a parallel drawing on `workers` threads. */
+  int BandRows(int workers) const;
 
   Span MakeSpan(const QueuedLine& line) const;
   /** The first and last row a span touches, clipped to the buffer; first > last when none. */
   void SpanRows(const Span& span, int& first, int& last) const;
   void DrawSpanInRows(const Span& span, int top, int bottom);
-  /** Every pending line, in order, on this thread. */
-  void DrawInOrder();
-  /** Spans for pending lines [from, to), listed in bins[band] for each band they meet. */
-  void PrepareChunk(std::size_t from, std::size_t to, int bandRows,
-                    std::vector<std::uint32_t>* bins);
+  /** Spans for lines [from, to), listed in bins[band] for each band they meet. */
+  void PrepareChunk(const QueuedLine* from, const QueuedLine* to, int bandRows,
+                    std::vector<Span>* bins);
   /** The listed spans, clipped to rows [top, bottom). */
-  void DrawBand(const std::vector<std::uint32_t>& bin, int top, int bottom);
+  void DrawBand(const std::vector<Span>& bin, int top, int bottom);
+  struct LineRange {
+    const QueuedLine* Begin;
+    const QueuedLine* End;
+  };
+  /** Every line of a range, in order, on this thread. */
+  void DrawInOrder(LineRange lines);
+  /**
+   * Draws `chunks` chunks of lines over bands on `workers` threads, chunk after
+   * chunk; `lines(i)` gives chunk i's lines (and may make them, on any thread).
+   */
+  void DrawChunks(std::size_t chunks, int workers, const std::function<LineRange(std::size_t)>& lines);
 
   std::vector<std::uint32_t> owned_;
   std::uint32_t* pixels_ = nullptr;
@@ -114,11 +164,26 @@ class LineRaster {
   int height_ = 0;
   int stride_ = 0;
   std::vector<QueuedLine> pending_;
-  std::vector<Span> spans_;
-  // Per chunk of consecutive lines and per band: the chunk's lines that meet the band.
-  std::vector<std::vector<std::uint32_t>> bins_;
+  // Per chunk of lines (a share of the pending ones, or a group): its spans per band.
+  std::vector<Chunk> chunks_;
+  bool vectorBlend_ = true;
+  int cpuLimit_ = 0;
+  std::size_t linesPerThread_;
   // Threads kept from one flush to the next; started by the first parallel flush.
   std::unique_ptr<WorkerPool> pool_;
+};
+
+/** Takes one group's lines, in device pixels as LineRaster::AddLine does. */
+class LineRaster::LineSink {
+ public:
+  void AddLine(double x1, double y1, double x2, double y2, Color c) {
+    LineRaster::Queue(*lines_, x1, y1, x2, y2, c);
+  }
+
+ private:
+  friend class LineRaster;
+  explicit LineSink(std::vector<QueuedLine>& lines) : lines_(&lines) {}
+  std::vector<QueuedLine>* lines_;
 };
 
 }  // namespace vantrel

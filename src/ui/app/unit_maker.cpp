@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QWhatsThis>
 #include <cmath>
 
@@ -115,6 +116,9 @@ UnitMaker::UnitMaker(ElementState& state, Services services, QWidget* parent)
     patternPicker_->Surface().SetForeColor(FromQColor(system.color(QPalette::Text)));
     patternPicker_->Redraw();
   });
+  // The display's picture, threads and font are made while the window is looked
+  // at, so that the first display is as quick as the next ones.
+  QTimer::singleShot(250, this, [this] { Display().Prepare(); });
 }
 
 UnitMaker::~UnitMaker() = default;
@@ -590,12 +594,13 @@ void UnitMaker::OnPatternSizeLabelPressed(const QString& target, Qt::MouseButton
   patternTopMenu_->exec(globalPos);
 }
 
-void UnitMaker::ShowDisplay() {
-  if (!displayer_) {
+Displayer& UnitMaker::Display() {
+  if (!displayer_)
     displayer_ = new Displayer(state_, [this] { return stretchToFit_->isChecked(); }, this);
-  }
-  displayer_->ShowPattern();
+  return *displayer_;
 }
+
+void UnitMaker::ShowDisplay() { Display().ShowPattern(); }
 
 void UnitMaker::PrintCurrent() {
   if (services_.PrintPattern) services_.PrintPattern(state_, stretchToFit_->isChecked(), this);

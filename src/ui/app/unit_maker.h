@@ -140,6 +140,8 @@ class UnitMaker : public QMainWindow {
   void SetBackground(Color c);
   void SetLineColor(Color c);
   void ShowDisplay();
+  /** The display window, made on first use. */
+  Displayer& Display();
   void PrintCurrent();
   void OnDesignAreaPressed(Qt::MouseButton button, float x, float y, QPoint globalPos);
   void OnPalettePressed(Qt::MouseButton button, float x, float y);

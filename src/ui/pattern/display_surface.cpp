@@ -1,16 +1,49 @@
 #include "pattern/display_surface.h"
 
 #include <algorithm>
-#include <thread>
+
+#include "pattern/tiling.h"
 
 namespace vantrel {
+
+namespace {
+
+// One cell's drawing, made on a drawing thread: maps user units like the display
+// it stands for and hands the lines on. Cells draw lines only.
+class CellSurface : public Surface {
+ public:
+  CellSurface(const Surface& display, LineRaster::LineSink& sink)
+      : display_(display), sink_(sink) {}
+  double WidthTwips() const override { return display_.WidthTwips(); }
+  double HeightTwips() const override { return display_.HeightTwips(); }
+  double DeviceWidth() const override { return display_.DeviceWidth(); }
+  double DeviceHeight() const override { return display_.DeviceHeight(); }
+
+ protected:
+  void DeviceLine(double x1, double y1, double x2, double y2, Color c) override {
+    sink_.AddLine(x1, y1, x2, y2, c);
+  }
+  void DeviceClear(Color) override {}
+  void DeviceBox(double, double, double, double, Color) override {}
+  void DeviceFilledBox(double, double, double, double, Color) override {}
+  void DeviceCircle(double, double, double, double, Color, bool, Color) override {}
+  void DevicePrint(double, double, const std::string&, Color) override {}
+  double DeviceTextWidth(const std::string&) const override { return 0.0; }
+  double DeviceTextHeight(const std::string&) const override { return 0.0; }
+
+ private:
+  const Surface& display_;
+  LineRaster::LineSink& sink_;
+};
+
+}  // namespace
 
 DisplaySurface::DisplaySurface(int width, int height, double logicalDpiX, double logicalDpiY)
     : DisplaySurface(width, height, 1.0, logicalDpiX, logicalDpiY) {}
 
 DisplaySurface::DisplaySurface(int logicalWidth, int logicalHeight, double devicePixelRatio,
                                double logicalDpiX, double logicalDpiY)
-    : threads_(static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))),
+    : threads_(LineRaster::UsableCpus()),
       ratio_(devicePixelRatio > 0.0 ? devicePixelRatio : 1.0),
       dpiX_(logicalDpiX),
       dpiY_(logicalDpiY) {
@@ -64,6 +97,50 @@ void DisplaySurface::DeviceClear(Color c) { raster_->Clear(c, threads_); }
 
 void DisplaySurface::DeviceLine(double x1, double y1, double x2, double y2, Color c) {
   raster_->AddLine(x1, y1, x2, y2, c);
+}
+
+}  // namespace vantrel
+
+namespace vantrel {
+
+void DisplaySurface::WarmUp() {
+  // About the largest pattern: 100 cells of 2,000 short lines each.
+  constexpr std::size_t kCells = 100;
+  constexpr int kLinesPerCell = 2000;
+  const double w = raster_->Width(), h = raster_->Height();
+  raster_->DrawGroups(
+      kCells,
+      [&](std::size_t i, LineRaster::LineSink& sink) {
+        const double left = w * static_cast<double>(i % 10) / 10.0;
+        const double top = h * static_cast<double>(i / 10) / 10.0;
+        for (int k = 0; k < kLinesPerCell; ++k) {
+          const double t = k / static_cast<double>(kLinesPerCell);
+          sink.AddLine(left + t * w / 10.0, top, left + w / 10.0, top + t * h / 10.0, kBlack);
+        }
+      },
+      threads_);
+  raster_->Clear(BackColor(), threads_);
+}
+
+void DisplaySurface::TilePattern(ElementState& state, bool stretch, ColorMode mode) {
+  const TilingPlan plan = PlanPattern(state, *this, stretch);
+  if (plan.Cells.empty()) return;
+  Done();
+  const ElementState& shared = state;
+  AreaShape lastArea = state.CurrentArea;
+  const std::size_t last = plan.Cells.size() - 1;
+  raster_->DrawGroups(
+      plan.Cells.size(),
+      [&](std::size_t i, LineRaster::LineSink& sink) {
+        ElementState own = shared;
+        CellSurface cell(*this, sink);
+        DrawPatternCell(own, plan.Cells[i], cell, mode);
+        if (i == last) lastArea = own.CurrentArea;
+      },
+      threads_);
+  // Leaves the state and the user system as drawing cell after cell would.
+  state.CurrentArea = lastArea;
+  ApplyScale(*this, plan.Cells.back().Scale);
 }
 
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "editor/element_state.h"
 #include "painter_surface.h"
 #include "render/line_raster.h"
 
@@ -38,6 +39,19 @@ class DisplaySurface : public PainterSurface {
   /** Threads that draw the lines; 1 draws them on the calling thread. */
   void SetThreads(int threads) { threads_ = threads < 1 ? 1 : threads; }
   int Threads() const { return threads_; }
+  /** Starts the drawing threads now, so that the first drawing does not wait for them. */
+  void StartThreads() { raster_->StartThreads(threads_); }
+  /**
+   * Draws a large pattern of lines once and clears the picture again, so that the
+   * first real drawing finds its working memory in place.
+   */
+  void WarmUp();
+
+  /**
+   * Draws the pattern as DrawPattern does, the same picture, with the cells' lines
+   * made and drawn on the drawing threads.
+   */
+  void TilePattern(ElementState& state, bool stretch, ColorMode mode);
 
   double WidthTwips() const override { return raster_->Width() / ratio_ * 1440.0 / dpiX_; }
   double HeightTwips() const override { return raster_->Height() / ratio_ * 1440.0 / dpiY_; }
