@@ -251,6 +251,29 @@ TEST_F(WindowTest, TheWholeDesignJobFromTheKeyboard) {
   EXPECT_EQ(QApplication::focusWidget(), window->EndButton());
 }
 
+TEST_F(WindowTest, TheFocusRingShowsWhileTheKeyboardWorksAPictureOnly) {
+  auto ringPixels = [](QWidget* w) {
+    const QImage img = w->grab().toImage();
+    const QColor ring = w->palette().color(QPalette::Highlight);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += QColor(img.pixel(x, y)) == ring ? 1 : 0;
+    return n;
+  };
+  PictureBox* palette = window->ColorSel();
+  QTest::mouseClick(palette, Qt::LeftButton, Qt::NoModifier, palette->ToWidget(0.5f, 0.5f).toPoint());
+  ASSERT_EQ(QApplication::focusWidget(), palette);
+  EXPECT_EQ(ringPixels(palette), 0) << "a click shows no ring";
+  Key(Qt::Key_Right);
+  EXPECT_GT(ringPixels(palette), 20) << "a key does";
+  EXPECT_EQ(palette->FocusedTarget(), 1);
+  Key(Qt::Key_Tab);
+  Key(Qt::Key_Tab, 1, Qt::ShiftModifier);
+  EXPECT_GT(ringPixels(palette), 20) << "so does Tab";
+  QTest::mouseClick(palette, Qt::LeftButton, Qt::NoModifier, palette->ToWidget(0.5f, 0.5f).toPoint());
+  EXPECT_EQ(ringPixels(palette), 0);
+}
+
 TEST_F(WindowTest, TheCircleIsWorkedOverItsStepLabels) {
   window->TypeMenu(kCircleType)->trigger();
   window->Picture1()->setFocus();

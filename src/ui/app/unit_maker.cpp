@@ -268,7 +268,7 @@ void UnitMaker::CreateControls() {
 
 void UnitMaker::CreateMenus() {
   QMenuBar* bar = menuBar();
-  showMenu_ = bar->addMenu(QStringLiteral("&File"));
+  showMenu_ = bar->addMenu(tr("&File"));
   showMenu_->setObjectName(QStringLiteral("ShowMenu"));
   // The document and output items come first; each is enabled by the code that
   // wires it. The classic items follow in their own order with their own keys.
@@ -290,17 +290,17 @@ void UnitMaker::CreateMenus() {
   exportMenu_ = addItem(showMenu_, tr("&Export..."), "ExportMenu");
   templateMenu_ = addItem(showMenu_, tr("Stitching &Template..."), "TemplateMenu");
   showMenu_->addSeparator();
-  displayMenu_ = showMenu_->addAction(QStringLiteral("&Display"));
+  displayMenu_ = showMenu_->addAction(tr("&Display"));
   displayMenu_->setObjectName(QStringLiteral("DisplayMenu"));
   showMenu_->addSeparator();
-  printMenu_ = showMenu_->addAction(QStringLiteral("&Print"));
+  printMenu_ = showMenu_->addAction(tr("&Print"));
   printMenu_->setObjectName(QStringLiteral("PrintMenu"));
-  printColor_ = showMenu_->addAction(QStringLiteral("&Color Print"));
+  printColor_ = showMenu_->addAction(tr("&Color Print"));
   printColor_->setObjectName(QStringLiteral("PrintColor"));
   printColor_->setCheckable(true);
   printColor_->setChecked(true);
   showMenu_->addSeparator();
-  exitMenu_ = showMenu_->addAction(QStringLiteral("E&xit"));
+  exitMenu_ = showMenu_->addAction(tr("E&xit"));
   exitMenu_->setObjectName(QStringLiteral("ExitMenu"));
 
   editTopMenu_ = bar->addMenu(tr("E&dit"));
@@ -318,7 +318,7 @@ void UnitMaker::CreateMenus() {
   viewTopMenu_->addSeparator();
   stitchAlongMenu_ = addItem(viewTopMenu_, tr("&Stitch Along"), "StitchAlongMenu");
 
-  elementMenu_ = bar->addMenu(QStringLiteral("&Element"));
+  elementMenu_ = bar->addMenu(tr("&Element"));
   elementMenu_->setObjectName(QStringLiteral("ElementMenu"));
   for (int i = 0; i < kElementTypeCount; ++i) {
     QAction* a = elementMenu_->addAction(Caption(kElementTypes[static_cast<std::size_t>(i)].Caption));
@@ -328,7 +328,7 @@ void UnitMaker::CreateMenus() {
     typeMenu_[static_cast<std::size_t>(i)] = a;
   }
 
-  lineTopMenu_ = bar->addMenu(QStringLiteral("&Lines"));
+  lineTopMenu_ = bar->addMenu(tr("&Lines"));
   lineTopMenu_->setObjectName(QStringLiteral("LineTopMenu"));
   auto addLine = [&](int n) {
     QAction* a = lineTopMenu_->addAction(QString::number(n));
@@ -351,17 +351,17 @@ void UnitMaker::CreateMenus() {
   // Help stands at the right end of the one menu bar, after a separator that takes no room.
   bar->setStyle(new MenuBarStyle(bar));
   bar->addSeparator();
-  helpTopMenu_ = bar->addMenu(QStringLiteral("&Help"));
+  helpTopMenu_ = bar->addMenu(tr("&Help"));
   helpTopMenu_->setObjectName(QStringLiteral("HelpTopMenu"));
-  const QString helpCaptions[] = {QStringLiteral("&Contents"), QStringLiteral("&What Is?"),
-                                  QStringLiteral("&Search"), QStringLiteral("&Help on Help")};
+  const QString helpCaptions[] = {tr("&Contents"), tr("&What Is?"),
+                                  tr("&Search"), tr("&Help on Help")};
   for (int i = 0; i < 4; ++i) {
     QAction* a = helpTopMenu_->addAction(helpCaptions[i]);
     a->setObjectName(QStringLiteral("HelpMenu_%1").arg(i));
     helpMenu_[static_cast<std::size_t>(i)] = a;
   }
   helpTopMenu_->addSeparator();
-  aboutMenu_ = helpTopMenu_->addAction(QStringLiteral("&About"));
+  aboutMenu_ = helpTopMenu_->addAction(tr("&About"));
   aboutMenu_->setObjectName(QStringLiteral("AboutMenu"));
 }
 

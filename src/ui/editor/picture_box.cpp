@@ -117,6 +117,7 @@ void PictureBox::paintEvent(QPaintEvent* event) {
   // The element or the grid may have changed under the ring.
   focused_ = std::clamp(focused_, 0, static_cast<int>(targets.size()) - 1);
   Announce();
+  if (!keyboardFocus_) return;
   // The ring lies over the picture, never in it: two colours, so it shows on any fill.
   const KeyTarget& t = targets[static_cast<std::size_t>(std::clamp(focused_, 0, static_cast<int>(targets.size()) - 1))];
   const QPointF a = ToWidget(t.X - t.HalfWidth, t.Y - t.HalfHeight);
@@ -139,6 +140,10 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
   EnsureSurface();
+  if (keyboardFocus_) {
+    keyboardFocus_ = false;
+    update();
+  }
   const QPointF local = event->position() - QPointF(contentsRect().topLeft());
   const float x = surface_->FromDeviceX(local.x());
   const float y = surface_->FromDeviceY(local.y());
@@ -153,6 +158,10 @@ void PictureBox::keyPressEvent(QKeyEvent* event) {
     return;
   }
   focused_ = std::clamp(focused_, 0, static_cast<int>(targets.size()) - 1);
+  if (!keyboardFocus_) {
+    keyboardFocus_ = true;
+    update();
+  }
   const auto move = [&](KeyDirection direction) {
     std::vector<Point> points;
     points.reserve(targets.size());
@@ -187,6 +196,8 @@ void PictureBox::keyPressEvent(QKeyEvent* event) {
 
 void PictureBox::focusInEvent(QFocusEvent* event) {
   QFrame::focusInEvent(event);
+  const Qt::FocusReason r = event->reason();
+  keyboardFocus_ = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
   Announce();
   update();
 }

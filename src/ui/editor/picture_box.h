@@ -79,6 +79,8 @@ class PictureBox : public QFrame {
   std::function<std::vector<KeyTarget>()> targets_;
   std::function<QString(int)> describe_;
   int focused_ = 0;
+  /** The ring shows while the keyboard is in use: after Tab or a key, not after a click. */
+  bool keyboardFocus_ = false;
 };
 
 }  // namespace vantrel

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFocusFrame>
 #include <QGroupBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -43,6 +44,41 @@ class PressOnEnter : public QObject {
     QCoreApplication::sendEvent(widget, &release);
     return true;
   }
+};
+
+/**
+ * Puts the focus ring around a control while the keyboard works it: after Tab or
+ * a key press; a click, or the focus moving on, takes it away.
+ */
+class RingFollower : public QObject {
+ public:
+  explicit RingFollower(QFocusFrame* ring) : QObject(ring), ring_(ring) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+      case QEvent::FocusIn: {
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
+        const bool keys = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
+        ring_->setWidget(keys ? widget : nullptr);
+        break;
+      }
+      case QEvent::KeyPress:
+        if (ring_->widget() != widget) ring_->setWidget(widget);
+        break;
+      case QEvent::MouseButtonPress:
+      case QEvent::FocusOut:
+        if (ring_->widget() == widget) ring_->setWidget(nullptr);
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  QFocusFrame* ring_;
 };
 
 /** Steps a number box through its own spin arrows, one click a step, so the arrows' rules hold. */
@@ -138,14 +174,15 @@ void SetUpKeyboard(UnitMaker& w) {
   StepThroughArrows(w.PatternHeight(), w.SpinButton2(), 1, kMaxPatternSize);
   StepThroughArrows(w.PatternWidth(), w.SpinButton3(), 1, kMaxPatternSize);
 
-  // One ring around whichever of these has the focus; the buttons draw their own.
+  // One ring around whichever of these has the keyboard's focus; the buttons draw their own.
   auto* ring = new QFocusFrame(w.centralWidget());
   ring->setObjectName(QStringLiteral("FocusRing"));
-  const QList<QWidget*> ringed = {w.Picture1(),      w.ColorSel(),      w.CurrentColors(), w.PatternLines(),
-                                  w.PatternPicker(), w.PatternHeight(), w.PatternWidth()};
-  QObject::connect(qApp, &QApplication::focusChanged, ring, [ring, ringed](QWidget*, QWidget* now) {
-    ring->setWidget(ringed.contains(now) ? now : nullptr);
-  });
+  auto* follower = new RingFollower(ring);
+  for (QWidget* ringed : {static_cast<QWidget*>(w.Picture1()), static_cast<QWidget*>(w.ColorSel()),
+                          static_cast<QWidget*>(w.CurrentColors()), static_cast<QWidget*>(w.PatternLines()),
+                          static_cast<QWidget*>(w.PatternPicker()), static_cast<QWidget*>(w.PatternHeight()),
+                          static_cast<QWidget*>(w.PatternWidth())})
+    ringed->installEventFilter(follower);
 
   const QList<QWidget*> order = {w.Picture1(),      w.ColorSel(),      w.CurrentColors(), w.PatternLines(),
                                  w.ClearButton(),   w.PatternPicker(), w.PatternHeight(), w.PatternWidth(),

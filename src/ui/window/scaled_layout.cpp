@@ -53,7 +53,18 @@ double ScaledLayout::MaxFactor() const {
 void ScaledLayout::ZoomTo(double factor) {
   const double f = std::clamp(factor, kMinZoom, std::max(kMinZoom, MaxFactor()));
   if (window_.isMaximized() || window_.isFullScreen()) window_.showNormal();
-  window_.resize(QSize(Scaled(base_.width(), f), Scaled(base_.height(), f)) + Extra());
+  const QSize size = QSize(Scaled(base_.width(), f), Scaled(base_.height(), f)) + Extra();
+  window_.resize(size);
+  // A window that grows past the screen's edge moves back just enough.
+  if (const QScreen* screen = window_.screen()) {
+    const QRect room = screen->availableGeometry();
+    QRect frame(window_.frameGeometry().topLeft(), size + (window_.frameGeometry().size() - window_.geometry().size()));
+    if (frame.right() > room.right()) frame.moveRight(room.right());
+    if (frame.bottom() > room.bottom()) frame.moveBottom(room.bottom());
+    if (frame.left() < room.left()) frame.moveLeft(room.left());
+    if (frame.top() < room.top()) frame.moveTop(room.top());
+    if (frame.topLeft() != window_.frameGeometry().topLeft()) window_.move(frame.topLeft());
+  }
   // Before the window shows, its inside is laid out later; the factor is known now.
   if (!window_.isVisible()) Apply(f);
 }
