@@ -164,6 +164,10 @@ e2e_start_app() {  # [binary]: starts the program, waits for its main window; se
   E2E_WID=$(e2e_wait_window '^Vantrel: ' 60) || {
     local state="still running"
     e2e_app_alive || state="ended with exit code $(cat "$E2E_APP_RC" 2>/dev/null || echo '?')"
+    # Where a program that shows no window is waiting tells more than the timeout.
+    if e2e_app_alive && command -v gdb >/dev/null 2>&1; then
+      gdb -p "$E2E_APP_PID" -batch -ex 'thread apply all bt 25' 2>/dev/null | grep -E '^(Thread|#)' | head -120 >&2 || true
+    fi
     e2e_fail "the main window of $bin did not appear on $DISPLAY (program $E2E_APP_PID $state; windows: $(e2e_windows | tr '\n' ' '))"
   }
   e2e_measure
