@@ -64,7 +64,7 @@ std::uint32_t CombineAdler(std::uint32_t first, std::uint32_t second, std::size_
   return sum1 | (sum2 << 16);
 }
 
-// --- deflate with the fixed codes ------------------------------------------------------------
+// --- deflate ------------------------------------------------------------
 
 /** Bits to bytes, the first bit lowest; the caller reserves room for what it writes. */
 class BitWriter {
@@ -197,17 +197,15 @@ int MatchLength(const std::uint8_t* a, const std::uint8_t* b, int limit) {
   return n;
 }
 
-/** Compresses `data` as one block of fixed codes (the last one of the stream when `final`), ending on a byte. */
-void Deflate(const std::uint8_t* data, std::size_t size, bool final, std::vector<std::uint8_t>& out) {
-  const FixedCodes& codes = Codes();
-  BitWriter bits(out);
-  // A literal takes at most 9 bits, a match never more than its bytes would.
-  bits.Reserve(size + size / 8 + 16);
-  bits.Put(final ? 1u : 0u, 1);
-  bits.Put(1u, 2);  // fixed codes
+/** One parsed piece: a literal byte (Distance 0) or a match of Length bytes Distance back. */
+struct Token {
+  std::uint16_t Length;
+  std::uint16_t Distance;
+};
+
+/** Matches and literals for `data`: the pixel to the left, a run, and the last place three bytes stood. */
+void Parse(const std::uint8_t* data, int n, std::vector<Token>& tokens) {
   std::vector<std::int32_t> head(std::size_t{1} << kHashBits, -1);
-  const auto literal = [&](std::uint8_t b) { bits.Put(codes.Code[b], codes.Length[b]); };
-  const int n = static_cast<int>(size);
   int i = 0;
   while (i + kMinMatch <= n) {
     std::uint32_t v = 0;
@@ -218,7 +216,6 @@ void Deflate(const std::uint8_t* data, std::size_t size, bool final, std::vector
     head[h] = i;
     const int limit = std::min(kMaxMatch, n - i);
     int bestLength = 0, bestDistance = 0;
-    // The pixel to the left, the byte before (a run) and the last place these three bytes stood.
     for (const int c : {i - 3, i - 1, candidate}) {
       if (c < 0 || c >= i || i - c > kWindow || data[c] != data[i] || bestLength == limit) continue;
       const int len = MatchLength(data + c, data + i, limit);
@@ -228,22 +225,185 @@ void Deflate(const std::uint8_t* data, std::size_t size, bool final, std::vector
       }
     }
     if (bestLength >= kMinMatch) {
-      const auto len = static_cast<std::size_t>(bestLength);
-      const int symbol = codes.LengthSymbol[len];
-      bits.Put(codes.Code[static_cast<std::size_t>(symbol)], codes.Length[static_cast<std::size_t>(symbol)]);
-      if (codes.LengthExtraBits[len] > 0) bits.Put(codes.LengthExtra[len], codes.LengthExtraBits[len]);
-      int ds, de, dv;
-      DistanceSymbol(bestDistance, ds, de, dv);
-      bits.Put(codes.DistanceCode[static_cast<std::size_t>(ds)], 5);
-      if (de > 0) bits.Put(static_cast<std::uint32_t>(dv), de);
+      tokens.push_back({static_cast<std::uint16_t>(bestLength), static_cast<std::uint16_t>(bestDistance)});
       i += bestLength;
     } else {
-      literal(data[i]);
+      tokens.push_back({data[i], 0});
       ++i;
     }
   }
-  for (; i < n; ++i) literal(data[i]);
-  bits.Put(codes.Code[256], codes.Length[256]);  // end of block
+  for (; i < n; ++i) tokens.push_back({data[i], 0});
+}
+
+/** Huffman code lengths for the counts, none above `maxLength`; unused symbols get 0. */
+std::vector<std::uint8_t> CodeLengths(std::vector<std::uint32_t> counts, int maxLength) {
+  const int n = static_cast<int>(counts.size());
+  std::vector<std::uint8_t> lengths(counts.size(), 0);
+  for (;;) {
+    std::vector<std::pair<std::uint64_t, int>> heap;  // (weight, node), a min-heap
+    std::vector<int> parent(2 * counts.size(), -1);
+    for (int k = 0; k < n; ++k)
+      if (counts[static_cast<std::size_t>(k)] > 0) heap.push_back({counts[static_cast<std::size_t>(k)], k});
+    if (heap.size() < 2) {
+      for (const auto& [w, k] : heap) lengths[static_cast<std::size_t>(k)] = 1;
+      return lengths;
+    }
+    const auto greater = [](const auto& x, const auto& y) { return x > y; };
+    std::make_heap(heap.begin(), heap.end(), greater);
+    int next = n;
+    while (heap.size() > 1) {
+      std::pop_heap(heap.begin(), heap.end(), greater);
+      const auto a = heap.back();
+      heap.pop_back();
+      std::pop_heap(heap.begin(), heap.end(), greater);
+      const auto b = heap.back();
+      heap.pop_back();
+      parent[static_cast<std::size_t>(a.second)] = next;
+      parent[static_cast<std::size_t>(b.second)] = next;
+      heap.push_back({a.first + b.first, next++});
+      std::push_heap(heap.begin(), heap.end(), greater);
+    }
+    int longest = 0;
+    for (int k = 0; k < n; ++k) {
+      if (counts[static_cast<std::size_t>(k)] == 0) continue;
+      int depth = 0;
+      for (int p = parent[static_cast<std::size_t>(k)]; p >= 0; p = parent[static_cast<std::size_t>(p)]) ++depth;
+      lengths[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(depth);
+      longest = std::max(longest, depth);
+    }
+    if (longest <= maxLength) return lengths;
+    // Flatter counts give a shallower tree; used symbols stay used.
+    for (std::uint32_t& c : counts)
+      if (c > 0) c = (c + 1) / 2;
+  }
+}
+
+/** Canonical codes for the lengths, bit-reversed for the stream. */
+std::vector<std::uint32_t> CanonicalCodes(const std::vector<std::uint8_t>& lengths) {
+  std::array<std::uint32_t, 16> count{}, next{};
+  for (std::uint8_t l : lengths) ++count[l];
+  count[0] = 0;
+  std::uint32_t code = 0;
+  for (int bits = 1; bits < 16; ++bits) {
+    code = (code + count[static_cast<std::size_t>(bits - 1)]) << 1;
+    next[static_cast<std::size_t>(bits)] = code;
+  }
+  std::vector<std::uint32_t> codes(lengths.size(), 0);
+  for (std::size_t k = 0; k < lengths.size(); ++k)
+    if (lengths[k] > 0) codes[k] = Reversed(next[lengths[k]]++, lengths[k]);
+  return codes;
+}
+
+/**
+ * Compresses `data` as one block of codes made for it (the last one of the stream
+ * when `final`), ending on a byte boundary.
+ */
+void Deflate(const std::uint8_t* data, std::size_t size, bool final, std::vector<std::uint8_t>& out) {
+  const FixedCodes& fixed = Codes();
+  std::vector<Token> tokens;
+  tokens.reserve(size / 2 + 16);
+  Parse(data, static_cast<int>(size), tokens);
+
+  std::vector<std::uint32_t> litCounts(286, 0), distCounts(30, 0);
+  for (const Token& t : tokens) {
+    if (t.Distance == 0) {
+      ++litCounts[t.Length];
+    } else {
+      ++litCounts[fixed.LengthSymbol[t.Length]];
+      int ds, de, dv;
+      DistanceSymbol(t.Distance, ds, de, dv);
+      ++distCounts[static_cast<std::size_t>(ds)];
+    }
+  }
+  litCounts[256] = 1;  // the end of the block
+  // Two codes at least in each tree, so that every tree is complete.
+  if (std::count_if(litCounts.begin(), litCounts.end(), [](std::uint32_t c) { return c > 0; }) < 2) ++litCounts[0];
+  for (std::size_t k = 0; k < 2; ++k)
+    if (std::count_if(distCounts.begin(), distCounts.end(), [](std::uint32_t c) { return c > 0; }) < 2 &&
+        distCounts[k] == 0)
+      distCounts[k] = 1;
+  const std::vector<std::uint8_t> litLengths = CodeLengths(litCounts, 15);
+  const std::vector<std::uint8_t> distLengths = CodeLengths(distCounts, 15);
+  const std::vector<std::uint32_t> litCodes = CanonicalCodes(litLengths);
+  const std::vector<std::uint32_t> distCodes = CanonicalCodes(distLengths);
+
+  int hlit = 286;
+  while (hlit > 257 && litLengths[static_cast<std::size_t>(hlit - 1)] == 0) --hlit;
+  int hdist = 30;
+  while (hdist > 1 && distLengths[static_cast<std::size_t>(hdist - 1)] == 0) --hdist;
+  std::vector<std::uint8_t> all(litLengths.begin(), litLengths.begin() + hlit);
+  all.insert(all.end(), distLengths.begin(), distLengths.begin() + hdist);
+
+  // The code lengths themselves, with runs folded: 16 repeats the last length, 17 and 18 repeat zero.
+  struct LengthToken {
+    std::uint8_t Symbol, ExtraBits, Extra;
+  };
+  std::vector<LengthToken> lengthTokens;
+  for (std::size_t i = 0; i < all.size();) {
+    const std::uint8_t v = all[i];
+    std::size_t run = 1;
+    while (i + run < all.size() && all[i + run] == v) ++run;
+    i += run;
+    if (v == 0) {
+      while (run >= 11) {
+        const std::size_t r = std::min<std::size_t>(run, 138);
+        lengthTokens.push_back({18, 7, static_cast<std::uint8_t>(r - 11)});
+        run -= r;
+      }
+      if (run >= 3) {
+        lengthTokens.push_back({17, 3, static_cast<std::uint8_t>(run - 3)});
+        run = 0;
+      }
+      for (; run > 0; --run) lengthTokens.push_back({0, 0, 0});
+    } else {
+      lengthTokens.push_back({v, 0, 0});
+      --run;
+      while (run >= 3) {
+        const std::size_t r = std::min<std::size_t>(run, 6);
+        lengthTokens.push_back({16, 2, static_cast<std::uint8_t>(r - 3)});
+        run -= r;
+      }
+      for (; run > 0; --run) lengthTokens.push_back({v, 0, 0});
+    }
+  }
+  std::vector<std::uint32_t> clCounts(19, 0);
+  for (const LengthToken& t : lengthTokens) ++clCounts[t.Symbol];
+  for (std::size_t k : {std::size_t{0}, std::size_t{18}})
+    if (std::count_if(clCounts.begin(), clCounts.end(), [](std::uint32_t c) { return c > 0; }) < 2 && clCounts[k] == 0)
+      clCounts[k] = 1;
+  const std::vector<std::uint8_t> clLengths = CodeLengths(clCounts, 7);
+  const std::vector<std::uint32_t> clCodes = CanonicalCodes(clLengths);
+  static const std::uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+  int hclen = 19;
+  while (hclen > 4 && clLengths[order[hclen - 1]] == 0) --hclen;
+
+  BitWriter bits(out);
+  // Every code is at most 15 bits with at most 13 extra: never more than four bytes a token.
+  bits.Reserve(4 * tokens.size() + 4 * lengthTokens.size() + 64);
+  bits.Put(final ? 1u : 0u, 1);
+  bits.Put(2u, 2);  // codes made for this block
+  bits.Put(static_cast<std::uint32_t>(hlit - 257), 5);
+  bits.Put(static_cast<std::uint32_t>(hdist - 1), 5);
+  bits.Put(static_cast<std::uint32_t>(hclen - 4), 4);
+  for (int k = 0; k < hclen; ++k) bits.Put(clLengths[order[k]], 3);
+  for (const LengthToken& t : lengthTokens) {
+    bits.Put(clCodes[t.Symbol], clLengths[t.Symbol]);
+    if (t.ExtraBits > 0) bits.Put(t.Extra, t.ExtraBits);
+  }
+  for (const Token& t : tokens) {
+    if (t.Distance == 0) {
+      bits.Put(litCodes[t.Length], litLengths[t.Length]);
+      continue;
+    }
+    const std::size_t symbol = fixed.LengthSymbol[t.Length];
+    bits.Put(litCodes[symbol], litLengths[symbol]);
+    if (fixed.LengthExtraBits[t.Length] > 0) bits.Put(fixed.LengthExtra[t.Length], fixed.LengthExtraBits[t.Length]);
+    int ds, de, dv;
+    DistanceSymbol(t.Distance, ds, de, dv);
+    bits.Put(distCodes[static_cast<std::size_t>(ds)], distLengths[static_cast<std::size_t>(ds)]);
+    if (de > 0) bits.Put(static_cast<std::uint32_t>(dv), de);
+  }
+  bits.Put(litCodes[256], litLengths[256]);  // end of block
   if (!final) {
     // An empty stored block brings the stream to a byte boundary, so the next strip can follow.
     bits.Put(0u, 3);
