@@ -928,6 +928,41 @@ TEST_F(PrintProblemTest, NameThatGainsItsSuffixIsReplacedOnlyWhenTheUserAgrees) 
   EXPECT_EQ(WrittenFiles(), QStringList{QStringLiteral("existing.pdf")});
 }
 
+// A window that goes while a question of the PDF offer is open takes the question with it.
+class WindowGoesWhileAskingTest : public PrintProblemTest,
+                                  public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WindowGoesWhileAskingTest, EndsTheOfferWithoutTouchingTheQuestionAgain) {
+  const bool inFileDialog = GetParam();
+  auto* window = new QWidget;
+  window->show();
+  QPointer<QWidget> alive(window);
+  QTimer driver;
+  driver.setInterval(20);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box && inFileDialog) {
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == QStringLiteral("Save as PDF...")) {
+          QTimer::singleShot(0, b, [b] { b->click(); });
+          return;
+        }
+    }
+    if ((box && !inFileDialog) || (qobject_cast<QFileDialog*>(modal) && inFileDialog)) delete alive;
+  });
+  driver.start();
+  PrintHooks hooks;
+  hooks.OpenPrinter = NoPrinter;
+  EXPECT_EQ(PrintPattern(state, false, window, hooks), PrintOutcome::Cancelled);
+  driver.stop();
+  EXPECT_TRUE(alive.isNull());
+  EXPECT_TRUE(WrittenFiles().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Question, WindowGoesWhileAskingTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "FileDialog" : "Message"; });
+
 // --- the print server: silent, without the named printer ------------------------------------
 
 /** A local port that takes connections (the kernel queues them) and never answers. */

@@ -61,36 +61,54 @@ auto RunWhileResponsive(Work work) -> decltype(work()) {
   return std::move(*result);
 }
 
+// The questions are made on the heap and watched: should their window go while one is
+// open, it takes the question with it, and nothing here touches it again.
+template <typename Dialog>
+struct Question {
+  QPointer<Dialog> Box;
+  explicit Question(Dialog* box) : Box(box) {}
+  ~Question() { delete Box.data(); }
+  Question(const Question&) = delete;
+  Question& operator=(const Question&) = delete;
+  /** Runs the question; false when it is gone afterwards. */
+  bool Ask() { return Box && (Box->exec(), !Box.isNull()); }
+};
+
 PrintChoice AskWithMessageBox(QWidget* parent, PrintProblem, const QString& message) {
-  QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("Printing", "Print"), message,
-                  QMessageBox::NoButton, parent);
-  QPushButton* save = box.addButton(QCoreApplication::translate("Printing", "Save as PDF..."),
-                                    QMessageBox::AcceptRole);
-  box.addButton(QMessageBox::Cancel);
-  box.setDefaultButton(save);
-  box.exec();
-  return box.clickedButton() == save ? PrintChoice::SaveAsPdf : PrintChoice::Cancel;
+  Question<QMessageBox> question(new QMessageBox(QMessageBox::Warning,
+                                                 QCoreApplication::translate("Printing", "Print"),
+                                                 message, QMessageBox::NoButton, parent));
+  QPushButton* save = question.Box->addButton(
+      QCoreApplication::translate("Printing", "Save as PDF..."), QMessageBox::AcceptRole);
+  question.Box->addButton(QMessageBox::Cancel);
+  question.Box->setDefaultButton(save);
+  if (!question.Ask()) return PrintChoice::Cancel;
+  return question.Box->clickedButton() == save ? PrintChoice::SaveAsPdf : PrintChoice::Cancel;
 }
 
 QString AskWithSaveDialog(QWidget* parent, const QString& suggested) {
-  QFileDialog dialog(parent, QCoreApplication::translate("Printing", "Save Pattern as PDF"),
-                     suggested, QCoreApplication::translate("Printing", "PDF files (*.pdf)"));
+  Question<QFileDialog> question(
+      new QFileDialog(parent, QCoreApplication::translate("Printing", "Save Pattern as PDF"),
+                      suggested, QCoreApplication::translate("Printing", "PDF files (*.pdf)")));
+  QFileDialog& dialog = *question.Box;
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   // The dialog adds the suffix itself, so that its overwrite question names the final file.
   dialog.setDefaultSuffix(QStringLiteral("pdf"));
-  if (dialog.exec() != QDialog::Accepted) return {};
-  const QStringList files = dialog.selectedFiles();
+  if (!question.Ask() || question.Box->result() != QDialog::Accepted) return {};
+  const QStringList files = question.Box->selectedFiles();
   return files.isEmpty() ? QString() : files.front();
 }
 
 bool AskWithReplaceBox(QWidget* parent, const QString& fileName) {
-  const QMessageBox::StandardButton answer = QMessageBox::question(
-      parent, QCoreApplication::translate("Printing", "Save Pattern as PDF"),
+  Question<QMessageBox> question(new QMessageBox(
+      QMessageBox::Question, QCoreApplication::translate("Printing", "Save Pattern as PDF"),
       QCoreApplication::translate("Printing", "%1 already exists.\nDo you want to replace it?")
           .arg(QDir::toNativeSeparators(fileName)),
-      QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-  return answer == QMessageBox::Yes;
+      QMessageBox::Yes | QMessageBox::No, parent));
+  question.Box->setDefaultButton(QMessageBox::No);
+  if (!question.Ask()) return false;
+  return question.Box->standardButton(question.Box->clickedButton()) == QMessageBox::Yes;
 }
 
 QString WithPdfSuffix(const QString& fileName) {
