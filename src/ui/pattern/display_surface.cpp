@@ -104,7 +104,8 @@ void DisplaySurface::DeviceLine(double x1, double y1, double x2, double y2, Colo
 namespace vantrel {
 
 void DisplaySurface::WarmUp() {
-  // About the largest pattern: 100 cells of 2,000 short lines each.
+  // As many lines as about the largest pattern, 100 cells of 2,000, each line
+  // short so that the drawing itself takes little time, spread over every band.
   constexpr std::size_t kCells = 100;
   constexpr int kLinesPerCell = 2000;
   const double w = raster_->Width(), h = raster_->Height();
@@ -114,8 +115,9 @@ void DisplaySurface::WarmUp() {
         const double left = w * static_cast<double>(i % 10) / 10.0;
         const double top = h * static_cast<double>(i / 10) / 10.0;
         for (int k = 0; k < kLinesPerCell; ++k) {
-          const double t = k / static_cast<double>(kLinesPerCell);
-          sink.AddLine(left + t * w / 10.0, top, left + w / 10.0, top + t * h / 10.0, kBlack);
+          const double x = left + w / 10.0 * (k % 40) / 40.0;
+          const double y = top + h / 10.0 * (k / 40) / 50.0;
+          sink.AddLine(x, y, x + 2.0, y + 1.0, kBlack);
         }
       },
       threads_);
