@@ -42,6 +42,20 @@ ElementState SmallPattern() {
   return state;
 }
 
+/** The largest pattern: 10 x 10 cells of the hex star, all 42 areas at 50 lines. */
+ElementState LargestPattern() {
+  Design d = StartDesign();
+  d.ElementType = 12;
+  d.PatternRows = d.PatternCols = 10;
+  d.Cells = std::vector<bool>(100, true);
+  for (int a = 0; a < AreaCountOf(d); ++a)
+    d.Fills.push_back({static_cast<std::int16_t>(a), MakeColor(40 * (a % 6), 0, 200), 50});
+  ElementState state;
+  RecordingSurface designArea(400.0, 400.0);
+  ApplyDesign(d, state, designArea);
+  return state;
+}
+
 /** Replaces a spin box's text by typing, as a user does. */
 void TypeInto(QAbstractSpinBox* box, const QString& text) {
   box->setFocus();
@@ -77,6 +91,10 @@ class ExportDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
+    OpenDialog();
+  }
+  /** A dialog on `state`, its file and error hooks answered here. */
+  void OpenDialog() {
     ExportDialog::Hooks hooks;
     hooks.ChooseFile = [this](QWidget*, const QString& suggested, ExportFormat) {
       suggestions << suggested;
@@ -156,6 +174,9 @@ TEST_F(ExportDialogTest, AFailedExportIsReportedAndTheDialogStays) {
 }
 
 TEST_F(ExportDialogTest, CancellingTheProgressLeavesNoFile) {
+  // The largest pattern on a large picture takes long enough on any machine for the progress to show.
+  state = LargestPattern();
+  OpenDialog();
   ChooseFormat(ExportFormat::Png);
   TypeInto(dialog->PngWidthBox(), QStringLiteral("8000"));
   TypeInto(dialog->PngHeightBox(), QStringLiteral("8000"));
