@@ -69,6 +69,89 @@
     </message>
 </context>
 <context>
+    <name>ElementTypes</name>
+    <message>
+        <source>Square, Sides, Full Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Square, Corners, Half Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Square, Corners, Full Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Square, All, Half Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Square, All, Full Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Circle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hexagon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hexagon, Corners, Half Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hexagon, Corners, Full Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>6 Star, Half Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>6 Star, Full Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hex Star, Half Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hex Star, Full Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pentagon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pentagon, Corners, Half Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pentagon, Corners, Full Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>5 Star, Half Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>5 Star, Full Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Penta Star, Half Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Penta Star, Full Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Printing</name>
     <message>
         <source>Print</source>

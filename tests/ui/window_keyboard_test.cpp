@@ -24,6 +24,7 @@
 #include "editor/number_label.h"
 #include "editor/picture_box.h"
 #include "editor/spin_button.h"
+#include "window/element_captions.h"
 #include "window/scaled_layout.h"
 #include "window/theme.h"
 
@@ -369,6 +370,13 @@ TEST_F(WindowTest, MarkerNumbersStayReadableAfterEveryAreaIsFilledWithFiftyLines
       EXPECT_GE(bare[i].first, 3) << "type " << type << ": number " << i + first << " is drawn";
       EXPECT_EQ(filled[i], bare[i]) << "type " << type << ": number " << i + first << " as on the bare element";
     }
+  }
+}
+
+TEST_F(WindowTest, ElementCaptionsGoThroughTheTranslationsAndMatchTheModel) {
+  for (int i = 0; i < kElementTypeCount; ++i) {
+    EXPECT_EQ(std::string_view(ElementCaptionSource(i)), ElementTypeOf(i).Caption) << "type " << i;
+    EXPECT_EQ(window->TypeMenu(i)->text(), QString::fromUtf8(ElementCaptionSource(i)));
   }
 }
 

@@ -35,6 +35,7 @@
 #include "pattern/pattern_grid.h"
 #include "stitching/stitch_along.h"
 #include "stitching/template_dialog.h"
+#include "window/element_captions.h"
 #include "window/keyboard_access.h"
 #include "window/scaled_layout.h"
 #include "window/theme.h"
@@ -65,8 +66,6 @@ MouseButton ToMouseButton(Qt::MouseButton b) {
   if (b == Qt::MiddleButton) return MouseButton::Middle;
   return MouseButton::Left;
 }
-
-QString Caption(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
 
@@ -321,7 +320,7 @@ void UnitMaker::CreateMenus() {
   elementMenu_ = bar->addMenu(tr("&Element"));
   elementMenu_->setObjectName(QStringLiteral("ElementMenu"));
   for (int i = 0; i < kElementTypeCount; ++i) {
-    QAction* a = elementMenu_->addAction(Caption(kElementTypes[static_cast<std::size_t>(i)].Caption));
+    QAction* a = elementMenu_->addAction(ElementCaption(i));
     a->setObjectName(QStringLiteral("TypeMenu_%1").arg(i));
     a->setCheckable(true);
     a->setChecked(i == 0);
