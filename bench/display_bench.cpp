@@ -69,7 +69,7 @@ class Pinning {
 
 // `pinned`: the process runs on exactly `threads` CPUs meanwhile.
 void RunDisplay(benchmark::State& state, const LineSet* set, int threads, bool pinned,
-                bool vectorBlend = true) {
+                bool vectorBlend = false) {
   Pinning pinning(pinned ? threads : 0);
   LineRaster raster(set->Width, set->Height);
   raster.SetVectorBlend(vectorBlend);
@@ -195,8 +195,8 @@ int main(int argc, char** argv) {
       const std::string suffix = "/" + set->Name + "/" + screen.Label();
       Register("display-1thread" + suffix,
                [set](benchmark::State& s) { RunDisplay(s, set, 1, false); }, 9);
-      Register("display-1thread-scalar" + suffix,
-               [set](benchmark::State& s) { RunDisplay(s, set, 1, false, false); }, 5);
+      Register("display-1thread-vector" + suffix,
+               [set](benchmark::State& s) { RunDisplay(s, set, 1, false, true); }, 7);
       for (int n : counts) {
         const std::string threads = std::to_string(n) + "threads";
         Register("display-" + threads + suffix,
@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
     };
     const double floor = at("floor"), one = at("display-1thread");
     ratio("display-1thread/floor", one, floor);
-    ratio("display-1thread-scalar/floor", at("display-1thread-scalar"), floor);
+    ratio("display-1thread-vector/floor (vector runs)", at("display-1thread-vector"), floor);
     ratio("display-path-1thread/floor", at("display-path-1thread"), floor);
     ratio("display-path/floor (all CPUs)", at("display-path"), floor);
     for (int n : counts) {

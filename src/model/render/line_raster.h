@@ -84,8 +84,9 @@ class LineRaster {
   static int UsableCpus();
 
   /**
-   * Whether shallow lines blend several steps at once with vector operations
-   * (the default) or one step at a time; the pixels are the same either way.
+   * Whether shallow lines blend eight steps at once with vector operations, a row
+   * of the run at a time, or one step at a time (the default, which measured
+   * quicker on the patterns here); the pixels are the same either way.
    */
   void SetVectorBlend(bool on) { vectorBlend_ = on; }
 
@@ -166,7 +167,7 @@ class LineRaster {
   std::vector<QueuedLine> pending_;
   // Per chunk of lines (a share of the pending ones, or a group): its spans per band.
   std::vector<Chunk> chunks_;
-  bool vectorBlend_ = true;
+  bool vectorBlend_ = false;
   int cpuLimit_ = 0;
   std::size_t linesPerThread_;
   // Threads kept from one flush to the next; started by the first parallel flush.

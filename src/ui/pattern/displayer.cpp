@@ -104,9 +104,8 @@ void Displayer::ShowPattern() {
   if (loaded_ && !shown_ && screen->geometry() != geometry()) loaded_ = false;
   const bool first = !loaded_;
   if (first) Load(screen);
-  // A picture that a key kept is not shown again: the window opens on the cleared
-  // picture, to which "Please Wait" then only adds.
-  // The window opens on the message, so that the drawing need not paint it again.
+  // A picture that a key kept is not shown again: the window opens on "Please
+  // Wait" over the cleared picture, which the drawing then need not paint again.
   picture_->SetScaleModeTwips();
   PutMessage();
   shown_ = true;
