@@ -165,6 +165,11 @@ e2e_check "and answers the next choice within 5 s" answers 5
 report=$(sanitizer_report || true)
 e2e_check "no sanitizer report in the program's output" test -z "$report"
 
+# The storm may have zoomed the window: back to actual size and measure again.
+settle
+e2e_keys ctrl+0
+sleep 0.5
+e2e_measure
 e2e_click EndButton
 e2e_answer_prompt alt+d   # the design has changed: Discard
 rc=$(e2e_wait_app_exit 30) || e2e_fail "the End button did not end the program"
