@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QtEndian>
 #include <random>
 
 namespace vantrel {
@@ -39,6 +40,120 @@ QImage TestPicture(int w, int h) {
   return image;
 }
 
+/**
+ * The IDAT chunks' zlib stream inflated by Qt's own inflater, which also checks the
+ * stream's Adler-32 (the PNG reader does not): its size, or -1 when it fails.
+ */
+qsizetype InflatedSize(const QByteArray& png, int w, int h) {
+  QByteArray stream;
+  const qsizetype expected = static_cast<qsizetype>(h) * (3 * static_cast<qsizetype>(w) + 1);
+  for (qsizetype at = 8; at + 12 <= png.size();) {
+    const auto length = static_cast<qsizetype>(qFromBigEndian<quint32>(png.constData() + at));
+    if (png.mid(at + 4, 4) == "IDAT") stream += png.mid(at + 8, length);
+    at += length + 12;
+  }
+  QByteArray sized(4, '\0');
+  qToBigEndian(static_cast<quint32>(expected), sized.data());
+  const QByteArray raw = qUncompress(sized + stream);
+  return raw.isEmpty() ? -1 : raw.size();
+}
+
+/** One colour all over: every row after the first is a run of zeros. */
+QImage FlatPicture(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(QColor(12, 200, 77));
+  return image;
+}
+
+/** Random pixels everywhere: literals only. */
+QImage NoisePicture(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  std::mt19937 rng(11);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.setPixel(x, y, 0xFF000000u | (rng() & 0xFFFFFFu));
+  return image;
+}
+
+/**
+ * Rows that repeat a pixel, rows that match the row above, rows that step by a
+ * constant from the row above, and runs cut off at the row's end: the runs of
+ * zeros and the repeats of a pixel, each at every length around a match's limits.
+ */
+QImage RunsPicture(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(QColor(255, 255, 255));
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    switch (y % 6) {
+      case 0:  // runs of 1 to 100 pixels of one colour, each colour differing from the last
+        for (int x = 0, run = 1, c = 0; x < w; ++run, ++c)
+          for (int k = 0; k < run && x < w; ++k, ++x) row[x] = qRgb((c * 37) % 256, (c * 11 + y) % 256, 0);
+        break;
+      case 1:  // the same as the row above
+        std::copy(row - w, row, row);
+        break;
+      case 2:  // the row above, one step brighter: Up leaves one difference repeated
+        for (int x = 0; x < w; ++x) row[x] = (row - w)[x] + 0x010101u;
+        break;
+      case 3:  // zeros of every length between single pixels
+        for (int x = 0, gap = 0; x < w; gap = (gap + 1) % 90) {
+          row[x++] = qRgb(0, 0, 9);
+          for (int k = 0; k < gap && x < w; ++k) row[x++] = qRgb(255, 255, 255);
+        }
+        break;
+      default:  // a byte that is zero next to runs, at the run's ends
+        for (int x = 0; x < w; ++x) row[x] = x % 173 < 2 ? qRgb(0, 0, 0) : qRgb(255, 0, 255);
+        break;
+    }
+  }
+  return image;
+}
+
+struct KindCase {
+  const char* Name;
+  QImage (*Make)(int, int);
+  int Width, Height;
+  int Threads;
+  // The file stays below this share of the pixels' three bytes.
+  double MostBytesPerPixelByte;
+};
+std::ostream& operator<<(std::ostream& os, const KindCase& c) { return os << c.Name; }
+
+class PngWriterKindTest : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(PngWriterKindTest, QtsReaderGetsEveryPixelBack) {
+  const KindCase& c = GetParam();
+  const QImage picture = c.Make(c.Width, c.Height);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(WritePng(buffer, reinterpret_cast<const std::uint32_t*>(picture.constBits()), c.Width, c.Height,
+                       static_cast<int>(picture.bytesPerLine() / 4), 96.0, c.Threads));
+  buffer.close();
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "png");
+  const QImage back = reader.read();
+  ASSERT_FALSE(back.isNull()) << reader.errorString().toStdString();
+  ASSERT_EQ(back.size(), picture.size());
+  EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), picture);
+  EXPECT_LT(static_cast<double>(buffer.size()), c.MostBytesPerPixelByte * 3.0 * c.Width * c.Height + 200.0);
+  EXPECT_EQ(InflatedSize(buffer.data(), c.Width, c.Height), qsizetype{c.Height} * (3 * qsizetype{c.Width} + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PngWriterKindTest,
+    ::testing::Values(
+        // A flat picture packs into almost nothing.
+        KindCase{"FlatLarge", FlatPicture, 3001, 2003, 6, 0.01}, KindCase{"FlatTiny", FlatPicture, 3, 2, 1, 50.0},
+        // Noise cannot pack, but must not grow much either.
+        KindCase{"Noise", NoisePicture, 997, 613, 4, 1.02},
+        KindCase{"Runs", RunsPicture, 1283, 907, 3, 0.5},
+        // Widths that are a multiple of nothing in particular.
+        KindCase{"RunsPrimeWidth", RunsPicture, 4099, 37, 5, 0.5}, KindCase{"RunsOnePixelWide", RunsPicture, 1, 300, 2, 50.0},
+        // The widest pictures get the fewest rows a strip; 22 rows leave a strip of one row at the end.
+        KindCase{"WidestWithOneRowStrip", RunsPicture, 16384, 22, 4, 0.5},
+        KindCase{"WidestNoiseOneRow", NoisePicture, 16384, 1, 4, 1.02}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 class PngWriterTest : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(PngWriterTest, QtsReaderGetsEveryPixelBack) {
@@ -56,6 +171,7 @@ TEST_P(PngWriterTest, QtsReaderGetsEveryPixelBack) {
   EXPECT_EQ(back.size(), picture.size());
   EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), picture);
   EXPECT_EQ(back.dotsPerMeterX(), 3780);
+  EXPECT_EQ(InflatedSize(buffer.data(), c.Width, c.Height), qsizetype{c.Height} * (3 * qsizetype{c.Width} + 1));
   // Beyond a tiny picture, smaller than the pixels themselves, though the noise cannot pack.
   if (c.Width * c.Height >= 10000) {
     EXPECT_LT(buffer.size(), 3LL * c.Width * c.Height);

@@ -9,13 +9,15 @@
 #include <QPen>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <atomic>
+#include <memory>
 
 #include "app/application.h"
 #include "export/png_writer.h"
 #include "export/svg_surface.h"
 #include "painter_surface.h"
-#include "pattern/display_surface.h"
 #include "pattern/printing.h"
+#include "render/line_raster.h"
 #include "pattern/tiling.h"
 
 namespace vantrel {
@@ -72,18 +74,114 @@ class CountingSurface : public Surface {
   std::size_t lines_ = 0;
 };
 
-class PictureSurface : public DisplaySurface {
+/** Counts lines drawn on several threads at once, and stops them when the export is cancelled. */
+class SharedTicker {
  public:
-  PictureSurface(int width, int height, LineTicker& ticker)
-      : DisplaySurface(width, height, kPngDpi, kPngDpi), ticker_(ticker) {}
-
- protected:
-  void DeviceLine(double x1, double y1, double x2, double y2, Color c) override {
-    if (ticker_.Line()) DisplaySurface::DeviceLine(x1, y1, x2, y2, c);
+  SharedTicker(ExportProgress* progress, std::size_t total, int fromPermille, int toPermille)
+      : progress_(progress), total_(total ? total : 1), from_(fromPermille), to_(toPermille) {}
+  /** `lines` more lines drawn; whether to go on. */
+  bool Add(std::size_t lines) {
+    if (!progress_) return true;
+    const std::size_t done = count_.fetch_add(lines, std::memory_order_relaxed) + lines;
+    progress_->Permille.store(from_ + static_cast<int>((to_ - from_) * std::min(done, total_) / total_),
+                              std::memory_order_relaxed);
+    return !progress_->Cancel.load(std::memory_order_relaxed);
   }
 
  private:
-  LineTicker& ticker_;
+  ExportProgress* progress_;
+  std::size_t total_;
+  std::atomic<std::size_t> count_{0};
+  int from_, to_;
+};
+
+/** One cell of the PNG's picture, made on a drawing thread: it maps like the picture and hands its lines on. */
+class PngCellSurface : public Surface {
+ public:
+  PngCellSurface(const Surface& picture, LineRaster::LineSink& sink, SharedTicker& ticker)
+      : picture_(picture), sink_(sink), ticker_(ticker) {}
+  ~PngCellSurface() override { ticker_.Add(count_); }
+  PngCellSurface(const PngCellSurface&) = delete;
+  PngCellSurface& operator=(const PngCellSurface&) = delete;
+  double WidthTwips() const override { return picture_.WidthTwips(); }
+  double HeightTwips() const override { return picture_.HeightTwips(); }
+  double DeviceWidth() const override { return picture_.DeviceWidth(); }
+  double DeviceHeight() const override { return picture_.DeviceHeight(); }
+
+ protected:
+  void DeviceLine(double x1, double y1, double x2, double y2, Color c) override {
+    if (!going_) return;
+    if (++count_ == 1024) {
+      going_ = ticker_.Add(count_);
+      count_ = 0;
+    }
+    sink_.AddLine(x1, y1, x2, y2, c);
+  }
+  // A cell draws lines only.
+  void DeviceClear(Color) override {}
+  void DeviceBox(double, double, double, double, Color) override {}
+  void DeviceFilledBox(double, double, double, double, Color) override {}
+  void DeviceCircle(double, double, double, double, Color, bool, Color) override {}
+  void DevicePrint(double, double, const std::string&, Color) override {}
+  double DeviceTextWidth(const std::string&) const override { return 0.0; }
+  double DeviceTextHeight(const std::string&) const override { return 0.0; }
+
+ private:
+  const Surface& picture_;
+  LineRaster::LineSink& sink_;
+  SharedTicker& ticker_;
+  std::size_t count_ = 0;
+  bool going_ = true;
+};
+
+/**
+ * The PNG's picture: the display's antialiased rasteriser, as the full-screen
+ * display draws, with the cells' lines made and drawn on all cores. Its pixels are
+ * painted once, by the clear, on all cores, and the pattern draws lines only.
+ */
+class PngPicture : public Surface {
+ public:
+  PngPicture(int width, int height)
+      : pixels_(std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(width) *
+                                                                static_cast<std::size_t>(height))),
+        raster_(pixels_.get(), width, height, width),
+        threads_(LineRaster::UsableCpus()) {}
+  double WidthTwips() const override { return raster_.Width() * 1440.0 / kPngDpi; }
+  double HeightTwips() const override { return raster_.Height() * 1440.0 / kPngDpi; }
+  double DeviceWidth() const override { return raster_.Width(); }
+  double DeviceHeight() const override { return raster_.Height(); }
+  const LineRaster& Raster() const { return raster_; }
+  int Threads() const { return threads_; }
+
+  /** Draws the pattern as DrawPattern does, the cells on the drawing threads; a cancel stops their lines. */
+  void Tile(ElementState& state, bool stretch, ColorMode mode, SharedTicker& ticker) {
+    const TilingPlan plan = PlanPattern(state, *this, stretch);
+    if (plan.Cells.empty()) return;
+    const ElementState& shared = state;
+    raster_.DrawGroups(
+        plan.Cells.size(),
+        [&](std::size_t i, LineRaster::LineSink& sink) {
+          ElementState own = shared;
+          PngCellSurface cell(*this, sink, ticker);
+          DrawPatternCell(own, plan.Cells[i], cell, mode);
+        },
+        threads_);
+  }
+
+ protected:
+  void DeviceClear(Color c) override { raster_.Clear(c, threads_); }
+  void DeviceLine(double x1, double y1, double x2, double y2, Color c) override { raster_.AddLine(x1, y1, x2, y2, c); }
+  void DeviceBox(double, double, double, double, Color) override {}
+  void DeviceFilledBox(double, double, double, double, Color) override {}
+  void DeviceCircle(double, double, double, double, Color, bool, Color) override {}
+  void DevicePrint(double, double, const std::string&, Color) override {}
+  double DeviceTextWidth(const std::string&) const override { return 0.0; }
+  double DeviceTextHeight(const std::string&) const override { return 0.0; }
+
+ private:
+  std::unique_ptr<std::uint32_t[]> pixels_;
+  LineRaster raster_;
+  int threads_;
 };
 
 /**
@@ -191,21 +289,19 @@ ColorMode ModeOf(const ExportSettings& s) { return s.Black ? ColorMode::Black : 
 
 bool DrawPng(ElementState& state, const ExportSettings& s, QIODevice& device, ExportProgress* progress,
              std::size_t total) {
-  LineTicker ticker(progress, total, 0, 300);
-  PictureSurface picture(s.PixelWidth, s.PixelHeight, ticker);
+  SharedTicker ticker(progress, total, 0, 300);
+  PngPicture picture(s.PixelWidth, s.PixelHeight);
   picture.SetScaleModeTwips();
   // Black lines go on white paper; colours on the background the display shows.
   picture.SetBackColor(s.Black ? kWhite : state.BackColor);
   picture.Cls();
-  DrawPattern(state, picture, s.Stretch, ModeOf(s));
-  if (Cancelled(progress)) return false;
-  picture.Flush();
-  SetPermille(progress, 400);
+  picture.Tile(state, s.Stretch, ModeOf(s), ticker);
+  SetPermille(progress, 300);
   if (Cancelled(progress)) return false;
   const LineRaster& raster = picture.Raster();
   return WritePng(device, raster.Pixels(), raster.Width(), raster.Height(), raster.Stride(), kPngDpi,
                   picture.Threads(), [progress](double done) {
-                    SetPermille(progress, 400 + static_cast<int>(600 * done));
+                    SetPermille(progress, 300 + static_cast<int>(700 * done));
                     return !Cancelled(progress);
                   });
 }

@@ -13,42 +13,37 @@ namespace {
 
 // --- checksums -------------------------------------------------------------------------
 
-struct CrcTable {
-  std::array<std::uint32_t, 256> Table{};
-  CrcTable() {
+// Eight tables, so that the CRC takes eight bytes a step.
+struct CrcTables {
+  std::array<std::array<std::uint32_t, 256>, 8> Table{};
+  CrcTables() {
     for (std::uint32_t n = 0; n < 256; ++n) {
       std::uint32_t c = n;
       for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      Table[n] = c;
+      Table[0][n] = c;
     }
+    for (std::size_t t = 1; t < 8; ++t)
+      for (std::size_t n = 0; n < 256; ++n) Table[t][n] = (Table[t - 1][n] >> 8) ^ Table[0][Table[t - 1][n] & 0xFFu];
   }
 };
 
 std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
-  static const CrcTable table;
+  static const CrcTables tables;
+  const auto& t = tables.Table;
   crc = ~crc;
-  for (std::size_t i = 0; i < size; ++i) crc = table.Table[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
+  for (; size >= 8; size -= 8, data += 8) {
+    std::uint32_t low, high;
+    std::memcpy(&low, data, 4);  // little-endian
+    std::memcpy(&high, data + 4, 4);
+    low ^= crc;
+    crc = t[7][low & 0xFFu] ^ t[6][(low >> 8) & 0xFFu] ^ t[5][(low >> 16) & 0xFFu] ^ t[4][low >> 24] ^
+          t[3][high & 0xFFu] ^ t[2][(high >> 8) & 0xFFu] ^ t[1][(high >> 16) & 0xFFu] ^ t[0][high >> 24];
+  }
+  for (; size > 0; --size) crc = t[0][(crc ^ *data++) & 0xFFu] ^ (crc >> 8);
   return ~crc;
 }
 
 constexpr std::uint32_t kAdlerBase = 65521;
-
-std::uint32_t Adler32(const std::uint8_t* data, std::size_t size) {
-  std::uint32_t a = 1, b = 0;
-  while (size > 0) {
-    // 5552 bytes is the most that can be summed before the 32-bit sums must be reduced.
-    const std::size_t n = std::min<std::size_t>(size, 5552);
-    for (std::size_t i = 0; i < n; ++i) {
-      a += data[i];
-      b += a;
-    }
-    a %= kAdlerBase;
-    b %= kAdlerBase;
-    data += n;
-    size -= n;
-  }
-  return (b << 16) | a;
-}
 
 /** The Adler-32 of two pieces joined, from theirs and the second one's length. */
 std::uint32_t CombineAdler(std::uint32_t first, std::uint32_t second, std::size_t secondLength) {
@@ -111,8 +106,6 @@ std::uint32_t Reversed(std::uint32_t code, int length) {
 
 constexpr int kMinMatch = 3;
 constexpr int kMaxMatch = 258;
-constexpr int kWindow = 32768;
-constexpr int kHashBits = 15;
 
 struct FixedCodes {
   // Literal and length symbols 0..287: bits already reversed for the LSB-first stream.
@@ -184,56 +177,11 @@ void DistanceSymbol(int d, int& symbol, int& extraBits, int& extraValue) {
   extraValue = d - base;
 }
 
-int MatchLength(const std::uint8_t* a, const std::uint8_t* b, int limit) {
-  int n = 0;
-  while (n + 8 <= limit) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a + n, 8);
-    std::memcpy(&y, b + n, 8);
-    if (x != y) return n + __builtin_ctzll(x ^ y) / 8;
-    n += 8;
-  }
-  while (n < limit && a[n] == b[n]) ++n;
-  return n;
-}
-
 /** One parsed piece: a literal byte (Distance 0) or a match of Length bytes Distance back. */
 struct Token {
   std::uint16_t Length;
   std::uint16_t Distance;
 };
-
-/** Matches and literals for `data`: the pixel to the left, a run, and the last place three bytes stood. */
-void Parse(const std::uint8_t* data, int n, std::vector<Token>& tokens) {
-  std::vector<std::int32_t> head(std::size_t{1} << kHashBits, -1);
-  int i = 0;
-  while (i + kMinMatch <= n) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, data + i, 4 <= n - i ? 4 : 3);
-    v &= 0xFFFFFFu;
-    const std::uint32_t h = (v * 2654435761u) >> (32 - kHashBits);
-    const int candidate = head[h];
-    head[h] = i;
-    const int limit = std::min(kMaxMatch, n - i);
-    int bestLength = 0, bestDistance = 0;
-    for (const int c : {i - 3, i - 1, candidate}) {
-      if (c < 0 || c >= i || i - c > kWindow || data[c] != data[i] || bestLength == limit) continue;
-      const int len = MatchLength(data + c, data + i, limit);
-      if (len > bestLength) {
-        bestLength = len;
-        bestDistance = i - c;
-      }
-    }
-    if (bestLength >= kMinMatch) {
-      tokens.push_back({static_cast<std::uint16_t>(bestLength), static_cast<std::uint16_t>(bestDistance)});
-      i += bestLength;
-    } else {
-      tokens.push_back({data[i], 0});
-      ++i;
-    }
-  }
-  for (; i < n; ++i) tokens.push_back({data[i], 0});
-}
 
 /** Huffman code lengths for the counts, none above `maxLength`; unused symbols get 0. */
 std::vector<std::uint8_t> CodeLengths(std::vector<std::uint32_t> counts, int maxLength) {
@@ -295,16 +243,14 @@ std::vector<std::uint32_t> CanonicalCodes(const std::vector<std::uint8_t>& lengt
 }
 
 /**
- * Compresses `data` as one block of codes made for it (the last one of the stream
- * when `final`), ending on a byte boundary.
+ * Writes the tokens as one block of codes made for them (the last one of the
+ * stream when `final`), ending on a byte boundary.
  */
-void Deflate(const std::uint8_t* data, std::size_t size, bool final, std::vector<std::uint8_t>& out) {
+void Deflate(const std::vector<Token>& tokens, bool final, std::vector<std::uint8_t>& out) {
   const FixedCodes& fixed = Codes();
-  std::vector<Token> tokens;
-  tokens.reserve(size / 2 + 16);
-  Parse(data, static_cast<int>(size), tokens);
 
   std::vector<std::uint32_t> litCounts(286, 0), distCounts(30, 0);
+  std::size_t extraBits = 0;
   for (const Token& t : tokens) {
     if (t.Distance == 0) {
       ++litCounts[t.Length];
@@ -313,6 +259,7 @@ void Deflate(const std::uint8_t* data, std::size_t size, bool final, std::vector
       int ds, de, dv;
       DistanceSymbol(t.Distance, ds, de, dv);
       ++distCounts[static_cast<std::size_t>(ds)];
+      extraBits += fixed.LengthExtraBits[t.Length] + static_cast<std::size_t>(de);
     }
   }
   litCounts[256] = 1;  // the end of the block
@@ -379,7 +326,12 @@ void Deflate(const std::uint8_t* data, std::size_t size, bool final, std::vector
 
   BitWriter bits(out);
   // Every code is at most 15 bits with at most 13 extra: never more than four bytes a token.
-  bits.Reserve(4 * tokens.size() + 4 * lengthTokens.size() + 64);
+  // The block's exact size in bits, so that the room is made once and only what is written is touched.
+  std::size_t blockBits = 17 + 3 * static_cast<std::size_t>(hclen) + extraBits;
+  for (const LengthToken& t : lengthTokens) blockBits += clLengths[t.Symbol] + std::size_t{t.ExtraBits};
+  for (std::size_t k = 0; k < litCounts.size(); ++k) blockBits += std::size_t{litCounts[k]} * litLengths[k];
+  for (std::size_t k = 0; k < distCounts.size(); ++k) blockBits += std::size_t{distCounts[k]} * distLengths[k];
+  bits.Reserve(blockBits / 8 + 16);
   bits.Put(final ? 1u : 0u, 1);
   bits.Put(2u, 2);  // codes made for this block
   bits.Put(static_cast<std::uint32_t>(hlit - 257), 5);
@@ -414,40 +366,142 @@ void Deflate(const std::uint8_t* data, std::size_t size, bool final, std::vector
   }
 }
 
-// --- rows, filtered ----------------------------------------------------------------------------
+// --- rows, filtered and parsed in one pass -------------------------------------------
 
-/** Row y as a filter byte and its filtered RGB bytes: Sub or Up, whichever leaves more zeros. */
-void FilterRow(const std::uint32_t* row, const std::uint32_t* above, int width, std::uint8_t* rgb,
-               std::uint8_t* sub, std::uint8_t* up, std::vector<std::uint8_t>& out) {
-  for (int x = 0; x < width; ++x) {
-    const std::uint32_t p = row[x];
-    rgb[3 * x] = static_cast<std::uint8_t>(p >> 16);
-    rgb[3 * x + 1] = static_cast<std::uint8_t>(p >> 8);
-    rgb[3 * x + 2] = static_cast<std::uint8_t>(p);
-  }
-  const int bytes = 3 * width;
-  int subZeros = 0, upZeros = 0;
-  for (int k = 0; k < bytes; ++k) {
-    sub[k] = static_cast<std::uint8_t>(rgb[k] - (k >= 3 ? rgb[k - 3] : 0));
-    subZeros += sub[k] == 0;
-  }
-  if (above) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t q = above[x];
-      up[3 * x] = static_cast<std::uint8_t>(rgb[3 * x] - static_cast<std::uint8_t>(q >> 16));
-      up[3 * x + 1] = static_cast<std::uint8_t>(rgb[3 * x + 1] - static_cast<std::uint8_t>(q >> 8));
-      up[3 * x + 2] = static_cast<std::uint8_t>(rgb[3 * x + 2] - static_cast<std::uint8_t>(q));
+/**
+ * The tokens of one strip's filtered bytes, with their Adler-32. The pictures are
+ * mostly flat with thin lines, so filtered rows are mostly zeros: runs of zeros
+ * become matches one byte back, a filtered pixel repeated becomes a match three
+ * bytes back, and everything else a literal. Runs cost one step for the checksum.
+ */
+class StripParser {
+ public:
+  explicit StripParser(std::vector<Token>& tokens) : tokens_(tokens) {}
+
+  /** Row `row` (`above` the row before it, or null) as its filter byte and filtered pixels. */
+  void Row(const std::uint32_t* row, const std::uint32_t* above, int width) {
+    // Up or Sub, whichever leaves more pixels unchanged.
+    bool up = false;
+    if (above) {
+      int sameUp = 0, sameLeft = 0;
+      for (int x = 0; x < width; ++x) sameUp += ((row[x] ^ above[x]) & kRgb) == 0;
+      for (int x = 1; x < width; ++x) sameLeft += ((row[x] ^ row[x - 1]) & kRgb) == 0;
+      up = sameUp > sameLeft;
     }
-    for (int k = 0; k < bytes; ++k) upZeros += up[k] == 0;
+    Literal(up ? 2 : 1);
+    if (up)
+      Pixels(row, width, [above](int x) { return above[x]; });
+    else
+      Pixels(row, width, [row](int x) { return x > 0 ? row[x - 1] : 0u; });
   }
-  const bool useUp = above && upZeros > subZeros;
-  out.push_back(useUp ? 2 : 1);
-  const std::uint8_t* chosen = useUp ? up : sub;
-  out.insert(out.end(), chosen, chosen + bytes);
-}
+
+  std::uint32_t Adler() {
+    Reduce();
+    return (b_ << 16) | a_;
+  }
+  std::size_t Bytes() const { return bytes_; }
+
+ private:
+  static constexpr std::uint32_t kRgb = 0xFFFFFFu;
+
+  /** The filtered bytes of p against q, as 0x00RRGGBB. */
+  static std::uint32_t Difference(std::uint32_t p, std::uint32_t q) {
+    const std::uint32_t r = ((p >> 16) - (q >> 16)) & 0xFFu;
+    const std::uint32_t g = ((p >> 8) - (q >> 8)) & 0xFFu;
+    const std::uint32_t b = (p - q) & 0xFFu;
+    return (r << 16) | (g << 8) | b;
+  }
+
+  template <class Reference>
+  void Pixels(const std::uint32_t* row, int width, Reference ref) {
+    int x = 0;
+    while (x < width) {
+      const std::uint32_t d = Difference(row[x], ref(x));
+      int end = x + 1;
+      if (d == 0) {
+        while (end < width && ((row[end] ^ ref(end)) & kRgb) == 0) ++end;
+        Zeros(3 * static_cast<std::size_t>(end - x));
+      } else {
+        Literal(static_cast<std::uint8_t>(d >> 16));
+        Literal(static_cast<std::uint8_t>(d >> 8));
+        Literal(static_cast<std::uint8_t>(d));
+        while (end < width && Difference(row[end], ref(end)) == d) ++end;
+        if (end > x + 1) Repeats(d, end - x - 1);
+      }
+      x = end;
+    }
+  }
+
+  void Literal(std::uint8_t v) {
+    tokens_.push_back({v, 0});
+    a_ += v;
+    b_ += a_;
+    ++bytes_;
+    lastZero_ = v == 0;
+    // 5552 bytes is the most that can be summed before the 32-bit sums must be reduced.
+    if (++unreduced_ == 5552) Reduce();
+  }
+
+  /** `n` zero bytes: a match one byte back, after a zero. */
+  void Zeros(std::size_t n) {
+    if (n < (lastZero_ ? 3u : 4u)) {
+      for (; n > 0; --n) Literal(0);
+      return;
+    }
+    if (!lastZero_) {
+      Literal(0);
+      --n;
+    }
+    Reduce();
+    b_ = static_cast<std::uint32_t>((b_ + static_cast<std::uint64_t>(a_) * n) % kAdlerBase);
+    bytes_ += n;
+    while (n > 0) {
+      std::size_t len = std::min<std::size_t>(n, kMaxMatch);
+      // Never leave a piece too short to match.
+      if (n > len && n - len < kMinMatch) len = n - kMinMatch;
+      tokens_.push_back({static_cast<std::uint16_t>(len), 1});
+      n -= len;
+    }
+  }
+
+  /** The filtered pixel `d` (just written) `count` more times: a match three bytes back. */
+  void Repeats(std::uint32_t d, int count) {
+    std::size_t n = 3 * static_cast<std::size_t>(count);
+    while (n > 0) {
+      // 258 is a multiple of 3, so every piece is whole pixels and at least one.
+      const std::size_t len = std::min<std::size_t>(n, kMaxMatch);
+      tokens_.push_back({static_cast<std::uint16_t>(len), 3});
+      n -= len;
+    }
+    for (int k = 0; k < count; ++k)
+      for (const std::uint32_t v : {(d >> 16) & 0xFFu, (d >> 8) & 0xFFu, d & 0xFFu}) {
+        a_ += v;
+        b_ += a_;
+        if (++unreduced_ == 5552) Reduce();
+      }
+    bytes_ += 3 * static_cast<std::size_t>(count);
+    lastZero_ = (d & 0xFFu) == 0;
+  }
+
+  void Reduce() {
+    a_ %= kAdlerBase;
+    b_ %= kAdlerBase;
+    unreduced_ = 0;
+  }
+
+  std::vector<Token>& tokens_;
+  std::uint32_t a_ = 1, b_ = 0;
+  int unreduced_ = 0;
+  std::size_t bytes_ = 0;
+  bool lastZero_ = false;
+};
 
 void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void PutBigEndianAt(std::uint8_t* at, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k) at[k] = static_cast<std::uint8_t>(v >> (24 - 8 * k));
 }
 
 /** A whole chunk: length, type, data and the CRC of type and data. */
@@ -459,6 +513,16 @@ std::vector<std::uint8_t> Chunk(const char type[4], const std::vector<std::uint8
   chunk.insert(chunk.end(), data.begin(), data.end());
   PutBigEndian(chunk, Crc32(0, chunk.data() + 4, data.size() + 4));
   return chunk;
+}
+
+constexpr std::size_t kChunkHead = 8;  // length and type
+
+/** Turns `chunk`, whose first eight bytes were kept for them, into a whole IDAT chunk. */
+void FinishDataChunk(std::vector<std::uint8_t>& chunk) {
+  const std::size_t size = chunk.size() - kChunkHead;
+  PutBigEndianAt(chunk.data(), static_cast<std::uint32_t>(size));
+  std::memcpy(chunk.data() + 4, "IDAT", 4);
+  PutBigEndian(chunk, Crc32(0, chunk.data() + 4, size + 4));
 }
 
 bool WriteAll(QIODevice& device, const std::vector<std::uint8_t>& bytes) {
@@ -498,15 +562,15 @@ bool WritePng(QIODevice& device, const std::uint32_t* pixels, int width, int hei
   // Strips of whole rows, a few per thread so that the cores stay busy to the end.
   const std::size_t rowBytes = 3 * static_cast<std::size_t>(width) + 1;
   const int workers = std::max(1, threads);
-  const int rowsPerStrip = std::max<int>(8, static_cast<int>((std::size_t{1} << 20) / rowBytes));
+  // A quarter of a megabyte a strip keeps a strip's tokens in the core's own cache.
+  const int rowsPerStrip = std::max<int>(8, static_cast<int>((std::size_t{1} << 18) / rowBytes));
   std::vector<Strip> strips;
   for (int y = 0; y < height; y += rowsPerStrip) strips.push_back({y, std::min(rowsPerStrip, height - y), 1, 0, {}});
 
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stopped{false};
   const auto work = [&] {
-    std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(width)), sub(rgb.size()), up(rgb.size());
-    std::vector<std::uint8_t> raw, packed;
+    std::vector<Token> tokens;
     for (;;) {
       const std::size_t s = next.fetch_add(1);
       if (s >= strips.size() || stopped.load()) return;
@@ -515,18 +579,19 @@ bool WritePng(QIODevice& device, const std::uint32_t* pixels, int width, int hei
         return;
       }
       Strip& strip = strips[s];
-      raw.clear();
-      raw.reserve(rowBytes * static_cast<std::size_t>(strip.Rows));
+      tokens.clear();
+      tokens.reserve(rowBytes * static_cast<std::size_t>(strip.Rows));
+      StripParser parser(tokens);
       for (int y = strip.FirstRow; y < strip.FirstRow + strip.Rows; ++y) {
         const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-        FilterRow(row, y > 0 ? row - stride : nullptr, width, rgb.data(), sub.data(), up.data(), raw);
+        parser.Row(row, y > 0 ? row - stride : nullptr, width);
       }
-      strip.Adler = Adler32(raw.data(), raw.size());
-      strip.RawBytes = raw.size();
-      packed.clear();
-      if (s == 0) packed = {0x78, 0x01};  // the zlib header: deflate, 32 KB window
-      Deflate(raw.data(), raw.size(), s + 1 == strips.size(), packed);
-      strip.Chunk = Chunk("IDAT", packed);
+      strip.Adler = parser.Adler();
+      strip.RawBytes = parser.Bytes();
+      strip.Chunk.assign(kChunkHead, 0);
+      if (s == 0) strip.Chunk.insert(strip.Chunk.end(), {0x78, 0x01});  // the zlib header: deflate, 32 KB window
+      Deflate(tokens, s + 1 == strips.size(), strip.Chunk);
+      FinishDataChunk(strip.Chunk);
     }
   };
   std::vector<std::thread> pool;
