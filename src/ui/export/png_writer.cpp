@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -242,26 +245,24 @@ std::vector<std::uint32_t> CanonicalCodes(const std::vector<std::uint8_t>& lengt
   return codes;
 }
 
+/** A strip's tokens and how often each symbol comes up in them. */
+struct Tokens {
+  Token* Data = nullptr;
+  std::size_t Size = 0;
+  std::vector<std::uint32_t> LitCounts = std::vector<std::uint32_t>(286, 0);
+  std::vector<std::uint32_t> DistCounts = std::vector<std::uint32_t>(30, 0);
+  // The matches' extra bits, all told.
+  std::size_t ExtraBits = 0;
+};
+
 /**
  * Writes the tokens as one block of codes made for them (the last one of the
  * stream when `final`), ending on a byte boundary.
  */
-void Deflate(const std::vector<Token>& tokens, bool final, std::vector<std::uint8_t>& out) {
+void Deflate(const Tokens& parsed, bool final, std::vector<std::uint8_t>& out) {
   const FixedCodes& fixed = Codes();
-
-  std::vector<std::uint32_t> litCounts(286, 0), distCounts(30, 0);
-  std::size_t extraBits = 0;
-  for (const Token& t : tokens) {
-    if (t.Distance == 0) {
-      ++litCounts[t.Length];
-    } else {
-      ++litCounts[fixed.LengthSymbol[t.Length]];
-      int ds, de, dv;
-      DistanceSymbol(t.Distance, ds, de, dv);
-      ++distCounts[static_cast<std::size_t>(ds)];
-      extraBits += fixed.LengthExtraBits[t.Length] + static_cast<std::size_t>(de);
-    }
-  }
+  std::vector<std::uint32_t> litCounts = parsed.LitCounts, distCounts = parsed.DistCounts;
+  const std::size_t extraBits = parsed.ExtraBits;
   litCounts[256] = 1;  // the end of the block
   // Two codes at least in each tree, so that every tree is complete.
   if (std::count_if(litCounts.begin(), litCounts.end(), [](std::uint32_t c) { return c > 0; }) < 2) ++litCounts[0];
@@ -342,16 +343,16 @@ void Deflate(const std::vector<Token>& tokens, bool final, std::vector<std::uint
     bits.Put(clCodes[t.Symbol], clLengths[t.Symbol]);
     if (t.ExtraBits > 0) bits.Put(t.Extra, t.ExtraBits);
   }
-  for (const Token& t : tokens) {
-    if (t.Distance == 0) {
-      bits.Put(litCodes[t.Length], litLengths[t.Length]);
+  for (const Token* t = parsed.Data; t != parsed.Data + parsed.Size; ++t) {
+    if (t->Distance == 0) {
+      bits.Put(litCodes[t->Length], litLengths[t->Length]);
       continue;
     }
-    const std::size_t symbol = fixed.LengthSymbol[t.Length];
+    const std::size_t symbol = fixed.LengthSymbol[t->Length];
     bits.Put(litCodes[symbol], litLengths[symbol]);
-    if (fixed.LengthExtraBits[t.Length] > 0) bits.Put(fixed.LengthExtra[t.Length], fixed.LengthExtraBits[t.Length]);
+    if (fixed.LengthExtraBits[t->Length] > 0) bits.Put(fixed.LengthExtra[t->Length], fixed.LengthExtraBits[t->Length]);
     int ds, de, dv;
-    DistanceSymbol(t.Distance, ds, de, dv);
+    DistanceSymbol(t->Distance, ds, de, dv);
     bits.Put(distCodes[static_cast<std::size_t>(ds)], distLengths[static_cast<std::size_t>(ds)]);
     if (de > 0) bits.Put(static_cast<std::uint32_t>(dv), de);
   }
@@ -376,7 +377,8 @@ void Deflate(const std::vector<Token>& tokens, bool final, std::vector<std::uint
  */
 class StripParser {
  public:
-  explicit StripParser(std::vector<Token>& tokens) : tokens_(tokens) {}
+  /** Tokens go to `parsed`, whose room holds one for each byte of the rows given. */
+  explicit StripParser(Tokens& parsed) : parsed_(parsed), codes_(Codes()) {}
 
   /** Row `row` (`above` the row before it, or null) as its filter byte and filtered pixels. */
   void Row(const std::uint32_t* row, const std::uint32_t* above, int width) {
@@ -433,7 +435,8 @@ class StripParser {
   }
 
   void Literal(std::uint8_t v) {
-    tokens_.push_back({v, 0});
+    parsed_.Data[parsed_.Size++] = {v, 0};
+    ++parsed_.LitCounts[v];
     a_ += v;
     b_ += a_;
     ++bytes_;
@@ -459,7 +462,7 @@ class StripParser {
       std::size_t len = std::min<std::size_t>(n, kMaxMatch);
       // Never leave a piece too short to match.
       if (n > len && n - len < kMinMatch) len = n - kMinMatch;
-      tokens_.push_back({static_cast<std::uint16_t>(len), 1});
+      Match(len, 1);
       n -= len;
     }
   }
@@ -470,7 +473,7 @@ class StripParser {
     while (n > 0) {
       // 258 is a multiple of 3, so every piece is whole pixels and at least one.
       const std::size_t len = std::min<std::size_t>(n, kMaxMatch);
-      tokens_.push_back({static_cast<std::uint16_t>(len), 3});
+      Match(len, 3);
       n -= len;
     }
     for (int k = 0; k < count; ++k)
@@ -483,13 +486,22 @@ class StripParser {
     lastZero_ = (d & 0xFFu) == 0;
   }
 
+  /** A match at distance 1 or 3, which have no extra bits. */
+  void Match(std::size_t length, int distance) {
+    parsed_.Data[parsed_.Size++] = {static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)};
+    ++parsed_.LitCounts[codes_.LengthSymbol[length]];
+    ++parsed_.DistCounts[static_cast<std::size_t>(distance - 1)];
+    parsed_.ExtraBits += codes_.LengthExtraBits[length];
+  }
+
   void Reduce() {
     a_ %= kAdlerBase;
     b_ %= kAdlerBase;
     unreduced_ = 0;
   }
 
-  std::vector<Token>& tokens_;
+  Tokens& parsed_;
+  const FixedCodes& codes_;
   std::uint32_t a_ = 1, b_ = 0;
   int unreduced_ = 0;
   std::size_t bytes_ = 0;
@@ -535,6 +547,7 @@ struct Strip {
   std::uint32_t Adler = 1;
   std::size_t RawBytes = 0;
   std::vector<std::uint8_t> Chunk;
+  bool Done = false;
 };
 
 }  // namespace
@@ -565,47 +578,76 @@ bool WritePng(QIODevice& device, const std::uint32_t* pixels, int width, int hei
   // A quarter of a megabyte a strip keeps a strip's tokens in the core's own cache.
   const int rowsPerStrip = std::max<int>(8, static_cast<int>((std::size_t{1} << 18) / rowBytes));
   std::vector<Strip> strips;
-  for (int y = 0; y < height; y += rowsPerStrip) strips.push_back({y, std::min(rowsPerStrip, height - y), 1, 0, {}});
+  for (int y = 0; y < height; y += rowsPerStrip) strips.push_back({y, std::min(rowsPerStrip, height - y), 1, 0, {}, false});
 
+  // The workers pack strips in any order; this thread writes them in order as they come.
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stopped{false};
+  std::mutex mutex;
+  std::condition_variable finished;
   const auto work = [&] {
-    std::vector<Token> tokens;
+    std::unique_ptr<Token[]> room;
+    std::size_t roomSize = 0;
     for (;;) {
       const std::size_t s = next.fetch_add(1);
-      if (s >= strips.size() || stopped.load()) return;
+      if (s >= strips.size() || stopped.load()) break;
       if (keepGoing && !keepGoing(static_cast<double>(s) / static_cast<double>(strips.size()))) {
         stopped = true;
-        return;
+        break;
       }
       Strip& strip = strips[s];
-      tokens.clear();
-      tokens.reserve(rowBytes * static_cast<std::size_t>(strip.Rows));
-      StripParser parser(tokens);
+      // One token at most for each byte of the strip's rows.
+      const std::size_t need = rowBytes * static_cast<std::size_t>(strip.Rows);
+      if (need > roomSize) {
+        room = std::make_unique_for_overwrite<Token[]>(need);
+        roomSize = need;
+      }
+      Tokens parsed;
+      parsed.Data = room.get();
+      StripParser parser(parsed);
       for (int y = strip.FirstRow; y < strip.FirstRow + strip.Rows; ++y) {
         const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
         parser.Row(row, y > 0 ? row - stride : nullptr, width);
       }
+      std::vector<std::uint8_t> chunk(kChunkHead, 0);
+      if (s == 0) chunk.insert(chunk.end(), {0x78, 0x01});  // the zlib header: deflate, 32 KB window
+      Deflate(parsed, s + 1 == strips.size(), chunk);
+      FinishDataChunk(chunk);
+      const std::lock_guard lock(mutex);
       strip.Adler = parser.Adler();
       strip.RawBytes = parser.Bytes();
-      strip.Chunk.assign(kChunkHead, 0);
-      if (s == 0) strip.Chunk.insert(strip.Chunk.end(), {0x78, 0x01});  // the zlib header: deflate, 32 KB window
-      Deflate(tokens, s + 1 == strips.size(), strip.Chunk);
-      FinishDataChunk(strip.Chunk);
+      strip.Chunk = std::move(chunk);
+      strip.Done = true;
+      finished.notify_all();
     }
+    // Wakes the writer, which may wait for a strip that no one will pack now.
+    const std::lock_guard lock(mutex);
+    finished.notify_all();
   };
   std::vector<std::thread> pool;
-  const int started = std::min<int>(workers, static_cast<int>(strips.size())) - 1;
+  const int started = std::min<int>(workers, static_cast<int>(strips.size()));
   for (int t = 0; t < started; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
-  if (stopped) return false;
 
   std::uint32_t adler = 1;
-  for (const Strip& s : strips) {
+  bool written = true;
+  for (Strip& s : strips) {
+    std::vector<std::uint8_t> chunk;
+    {
+      std::unique_lock lock(mutex);
+      finished.wait(lock, [&] { return s.Done || stopped.load(); });
+      if (!s.Done) break;
+      chunk = std::move(s.Chunk);
+    }
     adler = CombineAdler(adler, s.Adler, s.RawBytes);
-    if (!WriteAll(device, s.Chunk)) return false;
+    if (!WriteAll(device, chunk)) {
+      written = false;
+      stopped = true;
+      break;
+    }
   }
+  for (std::thread& t : pool) t.join();
+  if (stopped || !written) return false;
+
   std::vector<std::uint8_t> tail;
   PutBigEndian(tail, adler);
   auto trailer = Chunk("IDAT", tail);
