@@ -178,8 +178,8 @@ TEST_F(ExportDialogTest, CancellingTheProgressLeavesNoFile) {
   state = LargestPattern();
   OpenDialog();
   ChooseFormat(ExportFormat::Png);
-  TypeInto(dialog->PngWidthBox(), QStringLiteral("8000"));
-  TypeInto(dialog->PngHeightBox(), QStringLiteral("8000"));
+  TypeInto(dialog->PngWidthBox(), QStringLiteral("12000"));
+  TypeInto(dialog->PngHeightBox(), QStringLiteral("12000"));
   chosen = dir.filePath(QStringLiteral("cancelled.png"));
   bool clicked = false;
   QTimer watch;
