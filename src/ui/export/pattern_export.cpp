@@ -10,7 +10,14 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <atomic>
+#include <cstdlib>
+#include <new>
 #include <memory>
+
+#if defined(__linux__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#endif
 
 #include "app/application.h"
 #include "export/png_writer.h"
@@ -142,8 +149,7 @@ class PngCellSurface : public Surface {
 class PngPicture : public Surface {
  public:
   PngPicture(int width, int height)
-      : pixels_(std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(width) *
-                                                                static_cast<std::size_t>(height))),
+      : pixels_(NewPixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))),
         raster_(pixels_.get(), width, height, width),
         threads_(LineRaster::UsableCpus()) {}
   double WidthTwips() const override { return raster_.Width() * 1440.0 / kPngDpi; }
@@ -179,7 +185,25 @@ class PngPicture : public Surface {
   double DeviceTextHeight(const std::string&) const override { return 0.0; }
 
  private:
-  std::unique_ptr<std::uint32_t[]> pixels_;
+  struct Free {
+    void operator()(std::uint32_t* p) const { std::free(p); }
+  };
+  /**
+   * Room for `count` pixels, left unpainted: the clear paints them once. Large
+   * pages spare the clear most of its page faults.
+   */
+  static std::unique_ptr<std::uint32_t[], Free> NewPixels(std::size_t count) {
+    constexpr std::size_t kLargePage = std::size_t{1} << 21;
+    const std::size_t bytes = (count * sizeof(std::uint32_t) + kLargePage - 1) / kLargePage * kLargePage;
+    void* room = std::aligned_alloc(kLargePage, bytes);
+    if (!room) throw std::bad_alloc();
+#if defined(__linux__)
+    (void)::madvise(room, bytes, MADV_HUGEPAGE);  // a hint: without it, the pages are small
+#endif
+    return std::unique_ptr<std::uint32_t[], Free>(static_cast<std::uint32_t*>(room));
+  }
+
+  std::unique_ptr<std::uint32_t[], Free> pixels_;
   LineRaster raster_;
   int threads_;
 };
@@ -260,7 +284,7 @@ class SvgExportSurface : public SvgSurface {
 /** Passes writes on to the file until the export is cancelled, then fails them. */
 class GuardedDevice : public QIODevice {
  public:
-  GuardedDevice(QIODevice& target, ExportProgress* progress) : target_(target), progress_(progress) {
+  GuardedDevice(QFileDevice& target, ExportProgress* progress) : target_(target), progress_(progress) {
     open(QIODevice::WriteOnly);
   }
   bool isSequential() const override { return true; }
@@ -269,12 +293,32 @@ class GuardedDevice : public QIODevice {
   qint64 readData(char*, qint64) override { return -1; }
   qint64 writeData(const char* data, qint64 size) override {
     if (progress_ && progress_->Cancel.load(std::memory_order_relaxed)) return -1;
-    return target_.write(data, size);
+    const qint64 written = target_.write(data, size);
+    if (written > 0) StartWriteBack(written);
+    return written;
   }
 
  private:
-  QIODevice& target_;
+  // Large files start on their way to the disk while the rest is still being made,
+  // so that the final sync of the saved file has little left to wait for.
+  static constexpr qint64 kWriteBackBytes = qint64{8} << 20;
+  void StartWriteBack(qint64 written) {
+    written_ += written;
+    if (written_ - sent_ < kWriteBackBytes) return;
+#if defined(__linux__)
+    const int fd = target_.handle();
+    if (fd >= 0 && target_.flush()) {
+      // Only a hint to the kernel: what it does not do now, the final sync does.
+      (void)::sync_file_range(fd, sent_, written_ - sent_, SYNC_FILE_RANGE_WRITE);
+    }
+#endif
+    sent_ = written_;
+  }
+
+  QFileDevice& target_;
   ExportProgress* progress_;
+  qint64 written_ = 0;
+  qint64 sent_ = 0;
 };
 
 bool Cancelled(const ExportProgress* progress) {
