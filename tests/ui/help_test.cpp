@@ -454,6 +454,15 @@ struct HostileCase {
 };
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.Name; }
 
+// A second in an optimised build, where these files take about 0.1 s; the sanitizer
+// build runs the same code five to twenty times slower, so it gets five. Both bounds
+// are far below what the files cost without their limits (12 s to minutes).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kHostileFileBoundMs = 5000;
+#else
+constexpr int kHostileFileBoundMs = 1000;
+#endif
+
 class HostileHelpFile : public HelpViewerTest, public ::testing::WithParamInterface<HostileCase> {};
 
 TEST_P(HostileHelpFile, AnswersWithinASecond) {
@@ -472,8 +481,8 @@ TEST_P(HostileHelpFile, AnswersWithinASecond) {
     ASSERT_EQ(f.write(body), body.size());
   }
   help_->SetHelpFilePath(path);
-  EXPECT_TRUE(FinishesWithin(1000, [&] { help_->ShowHelp(help::kShowContents); }, pipe))
-      << "the viewer took longer than a second";
+  EXPECT_TRUE(FinishesWithin(kHostileFileBoundMs, [&] { help_->ShowHelp(help::kShowContents); }, pipe))
+      << "the viewer took longer than " << kHostileFileBoundMs << " ms";
   EXPECT_TRUE(Viewer().isVisible());
   EXPECT_EQ(Viewer().CurrentTopic(), c.Shown ? help::kContentsTopic : 0);
   EXPECT_TRUE(Shown().contains(QString::fromUtf8(c.Says))) << Shown().left(400).toStdString();
