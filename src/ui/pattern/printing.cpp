@@ -86,9 +86,9 @@ PrintChoice AskWithMessageBox(QWidget* parent, PrintProblem, const QString& mess
   return question.Box->clickedButton() == save ? PrintChoice::SaveAsPdf : PrintChoice::Cancel;
 }
 
-QString AskWithSaveDialog(QWidget* parent, const QString& suggested) {
+QString AskWithSaveDialog(QWidget* parent, const QString& title, const QString& suggested) {
   Question<QFileDialog> question(
-      new QFileDialog(parent, QCoreApplication::translate("Printing", "Save Pattern as PDF"),
+      new QFileDialog(parent, title,
                       suggested, QCoreApplication::translate("Printing", "PDF files (*.pdf)")));
   QFileDialog& dialog = *question.Box;
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -100,9 +100,9 @@ QString AskWithSaveDialog(QWidget* parent, const QString& suggested) {
   return files.isEmpty() ? QString() : files.front();
 }
 
-bool AskWithReplaceBox(QWidget* parent, const QString& fileName) {
+bool AskWithReplaceBox(QWidget* parent, const QString& title, const QString& fileName) {
   Question<QMessageBox> question(new QMessageBox(
-      QMessageBox::Question, QCoreApplication::translate("Printing", "Save Pattern as PDF"),
+      QMessageBox::Question, title,
       QCoreApplication::translate("Printing", "%1 already exists.\nDo you want to replace it?")
           .arg(QDir::toNativeSeparators(fileName)),
       QMessageBox::Yes | QMessageBox::No, parent));
@@ -133,20 +133,18 @@ struct PrintFailure {
   QString Detail;
 };
 
-std::optional<PrintFailure> PrintOnGivenPrinter(ElementState& state, bool stretch,
-                                                const PrintHooks& hooks) {
+std::optional<PrintFailure> PrintOnGivenPrinter(const PrintJob& job, const PrintHooks& hooks) {
   std::unique_ptr<QPrinter> printer = hooks.OpenPrinter();
   if (!printer) return PrintFailure{PrintProblem::NoPrinter, {}, {}};
   printer->setDocName(hooks.JobTitle);
-  if (!RenderPatternPage(state, stretch, *printer) || printer->printerState() == QPrinter::Error)
+  if (!job.Render(*printer) || printer->printerState() == QPrinter::Error)
     return PrintFailure{PrintProblem::PrinterError, printer->printerName(), {}};
   return std::nullopt;
 }
 
 // The default printer through the spooler: find it and its page, draw the page as a
 // PDF in a private folder, hand it over, and see that the spooler took the job.
-std::optional<PrintFailure> PrintOnDefaultPrinter(ElementState& state, bool stretch,
-                                                  const PrintHooks& hooks) {
+std::optional<PrintFailure> SpoolToDefaultPrinter(const PrintJob& job, const PrintHooks& hooks) {
   const DefaultPrinter printer =
       RunWhileResponsive([] { return LookUpDefaultPrinter(kPrinterLookupTimeoutMs); });
   switch (printer.Status) {
@@ -162,57 +160,60 @@ std::optional<PrintFailure> PrintOnDefaultPrinter(ElementState& state, bool stre
   const QString file = folder.filePath(QStringLiteral("page.pdf"));
   QFile out(file);
   if (!folder.isValid() || !out.open(QIODevice::WriteOnly) ||
-      !WritePdfPage(state, stretch, out, printer.Page, hooks.JobTitle) || !out.flush())
+      !job.WritePdf(out, printer.Page, hooks.JobTitle) || !out.flush())
     return PrintFailure{PrintProblem::PrinterError, printer.Name, out.errorString()};
   out.close();
-  const SubmittedJob job = RunWhileResponsive([&] {
+  const SubmittedJob submitted = RunWhileResponsive([&] {
     return SubmitPdfJob(printer.Name, file, hooks.JobTitle, kPrintJobTimeoutMs);
   });
-  if (job.JobId != 0) return std::nullopt;
-  if (job.TimedOut) return PrintFailure{PrintProblem::ServerNotAnswering, printer.Name, {}};
-  return PrintFailure{PrintProblem::PrinterError, printer.Name, job.Error};
+  if (submitted.JobId != 0) return std::nullopt;
+  if (submitted.TimedOut) return PrintFailure{PrintProblem::ServerNotAnswering, printer.Name, {}};
+  return PrintFailure{PrintProblem::PrinterError, printer.Name, submitted.Error};
 }
 
 // The file name for the PDF, asked until the user gives one that may be written
 // (empty: cancelled). A name that gains its suffix here and names an existing file
 // is written only when the user agrees.
-QString AskPdfName(const QPointer<QWidget>& parent, const PrintHooks& hooks,
+QString AskPdfName(const QPointer<QWidget>& parent, const PrintHooks& hooks, const QString& title,
                    const QString& suggested) {
   const bool owned = !parent.isNull();
   QString start = suggested;
   for (;;) {
     const QString chosen = hooks.AskFileName ? hooks.AskFileName(parent, start)
-                                             : AskWithSaveDialog(parent, start);
+                                             : AskWithSaveDialog(parent, title, start);
     if (chosen.isEmpty() || (owned && parent.isNull())) return {};
     const QString fileName = WithPdfSuffix(chosen);
     if (fileName == chosen || !QFileInfo::exists(fileName)) return fileName;
     const bool replace = hooks.ConfirmReplace ? hooks.ConfirmReplace(parent, fileName)
-                                              : AskWithReplaceBox(parent, fileName);
+                                              : AskWithReplaceBox(parent, title, fileName);
     if (replace) return fileName;
     start = fileName;
   }
 }
 
 // Tells the user, and offers the same page as a PDF file until it is written or declined.
-PrintOutcome OfferPdf(ElementState& state, bool stretch, QWidget* parent, const PrintHooks& hooks,
+PrintOutcome OfferPdf(const PrintJob& job, QWidget* parent, const PrintHooks& hooks,
                       PrintFailure failure) {
   // Each question runs an event loop; a window that goes meanwhile ends the offer.
   const QPointer<QWidget> owner(parent);
   const auto ownerGone = [&] { return parent != nullptr && owner.isNull(); };
-  QString fileName = QDir::home().filePath(QStringLiteral("Vantrel pattern.pdf"));
+  QString fileName = QDir::home().filePath(job.SuggestedPdfName);
   for (;;) {
     const QString message = PrintProblemMessage(failure.Problem, failure.Name, failure.Detail);
     const PrintChoice choice = hooks.AskWhatToDo
                                    ? hooks.AskWhatToDo(owner, failure.Problem, message)
                                    : AskWithMessageBox(owner, failure.Problem, message);
     if (choice != PrintChoice::SaveAsPdf || ownerGone()) return PrintOutcome::Cancelled;
-    const QString chosen = AskPdfName(owner, hooks, fileName);
+    const QString title = job.SaveDialogTitle.isEmpty()
+                              ? QCoreApplication::translate("Printing", "Save Pattern as PDF")
+                              : job.SaveDialogTitle;
+    const QString chosen = AskPdfName(owner, hooks, title, fileName);
     if (chosen.isEmpty() || ownerGone()) return PrintOutcome::Cancelled;
     fileName = chosen;
     bool written = false;
     {
       WaitCursor wait;
-      written = SavePatternPdf(state, stretch, fileName);
+      written = job.SavePdf(fileName);
     }
     if (written) return PrintOutcome::SavedAsPdf;
     failure = {PrintProblem::PdfError, QDir::toNativeSeparators(fileName), {}};
@@ -221,18 +222,29 @@ PrintOutcome OfferPdf(ElementState& state, bool stretch, QWidget* parent, const 
 
 PrintOutcome PrintPage(ElementState& state, bool stretch, QWidget* parent, const PrintHooks& hooks,
                        bool yieldAfterCursor) {
+  PrintJob job;
+  job.Render = [&](QPrinter& printer) { return RenderPatternPage(state, stretch, printer); };
+  job.WritePdf = [&](QIODevice& out, const QPageLayout& page, const QString& title) {
+    return WritePdfPage(state, stretch, out, page, title);
+  };
+  job.SavePdf = [&](const QString& fileName) { return SavePatternPdf(state, stretch, fileName); };
+  job.SuggestedPdfName = QStringLiteral("Vantrel pattern.pdf");
+  return PrintOnDefaultPrinter(job, parent, hooks, yieldAfterCursor);
+}
+
+}  // namespace
+
+PrintOutcome PrintOnDefaultPrinter(const PrintJob& job, QWidget* parent, const PrintHooks& hooks,
+                                   bool yieldAfterCursor) {
   std::optional<PrintFailure> failure;
   {
     WaitCursor wait;
     if (yieldAfterCursor) QCoreApplication::processEvents();
-    failure = hooks.OpenPrinter ? PrintOnGivenPrinter(state, stretch, hooks)
-                                : PrintOnDefaultPrinter(state, stretch, hooks);
+    failure = hooks.OpenPrinter ? PrintOnGivenPrinter(job, hooks) : SpoolToDefaultPrinter(job, hooks);
   }
   if (!failure) return PrintOutcome::Printed;
-  return OfferPdf(state, stretch, parent, hooks, *failure);
+  return OfferPdf(job, parent, hooks, *failure);
 }
-
-}  // namespace
 
 void DrawPrintPage(ElementState& state, Surface& page, bool stretch) {
   const bool color = state.ColorPrint != kFalse;

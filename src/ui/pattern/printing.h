@@ -13,6 +13,8 @@
 #include "editor/element_state.h"
 #include "surface.h"
 
+class QIODevice;
+class QPageLayout;
 class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
@@ -56,6 +58,29 @@ struct PrintHooks {
   /** The job's title in the printer queue. */
   QString JobTitle = QStringLiteral("Vantrel");
 };
+
+/**
+ * A document to print: how it draws on a printer that the hooks give, how it is
+ * written as the PDF that goes to the spooler (`page` is the default printer's own
+ * page), and how it is saved as a PDF file when the user takes that offer.
+ */
+struct PrintJob {
+  std::function<bool(QPrinter& printer)> Render;
+  std::function<bool(QIODevice& out, const QPageLayout& page, const QString& title)> WritePdf;
+  std::function<bool(const QString& fileName)> SavePdf;
+  /** The PDF file's name in the home folder that the offer suggests. */
+  QString SuggestedPdfName;
+  /** The title of the offer's save dialog; empty: the pattern's. */
+  QString SaveDialogTitle;
+};
+
+/**
+ * Prints the job on the default printer through the spooler (or on the hooks'
+ * printer), with the wait cursor; on any failure the user is told and offered the
+ * PDF file. `yieldAfterCursor` lets the cursor show before the work starts.
+ */
+PrintOutcome PrintOnDefaultPrinter(const PrintJob& job, QWidget* parent, const PrintHooks& hooks,
+                                   bool yieldAfterCursor = false);
 
 /**
  * Draws the printed page on a surface whose size is read in twips: the background
