@@ -7,6 +7,7 @@
 #include <queue>
 #include <set>
 
+#include "line_surface.h"
 #include "editor/design_area.h"
 #include "editor/element_types.h"
 #include "pattern/tiling.h"
@@ -26,7 +27,7 @@ struct LaidLine {
 };
 
 /** Keeps the straight lines in device pixels and drops everything else. */
-class LineCollector : public Surface {
+class LineCollector : public LineSurface {
  public:
   double WidthTwips() const override { return kLayoutPx * 15.0; }
   double HeightTwips() const override { return kLayoutPx * 15.0; }
@@ -35,16 +36,9 @@ class LineCollector : public Surface {
   std::vector<LaidLine> Lines;
 
  protected:
-  void DeviceClear(Color) override {}
   void DeviceLine(double x1, double y1, double x2, double y2, Color c) override {
     Lines.push_back({x1, y1, x2, y2, c});
   }
-  void DeviceBox(double, double, double, double, Color) override {}
-  void DeviceFilledBox(double, double, double, double, Color) override {}
-  void DeviceCircle(double, double, double, double, Color, bool, Color) override {}
-  void DevicePrint(double, double, const std::string&, Color) override {}
-  double DeviceTextWidth(const std::string&) const override { return 0.0; }
-  double DeviceTextHeight(const std::string&) const override { return 0.0; }
 };
 
 /** A discarding surface for building an element out of a design. */

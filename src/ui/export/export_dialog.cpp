@@ -28,6 +28,7 @@
 #include <limits>
 #include <thread>
 
+#include "line_surface.h"
 #include "pattern/tiling.h"
 
 namespace vantrel {
@@ -39,7 +40,7 @@ const QString kFolderKey = QStringLiteral("Export/Folder");
 const QString kFormatKey = QStringLiteral("Export/Format");
 
 /** Records how far the lines reach, for the pattern's own proportions. */
-class BoundsSurface : public Surface {
+class BoundsSurface : public LineSurface {
  public:
   double WidthTwips() const override { return 14400.0; }
   double HeightTwips() const override { return 14400.0; }
@@ -49,19 +50,12 @@ class BoundsSurface : public Surface {
   double Aspect() const { return (maxX_ - minX_) / std::max(1e-9, maxY_ - minY_); }
 
  protected:
-  void DeviceClear(Color) override {}
   void DeviceLine(double x1, double y1, double x2, double y2, Color) override {
     minX_ = std::min({minX_, x1, x2});
     maxX_ = std::max({maxX_, x1, x2});
     minY_ = std::min({minY_, y1, y2});
     maxY_ = std::max({maxY_, y1, y2});
   }
-  void DeviceBox(double, double, double, double, Color) override {}
-  void DeviceFilledBox(double, double, double, double, Color) override {}
-  void DeviceCircle(double, double, double, double, Color, bool, Color) override {}
-  void DevicePrint(double, double, const std::string&, Color) override {}
-  double DeviceTextWidth(const std::string&) const override { return 0.0; }
-  double DeviceTextHeight(const std::string&) const override { return 0.0; }
 
  private:
   double minX_ = std::numeric_limits<double>::max(), maxX_ = std::numeric_limits<double>::lowest();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "line_surface.h"
 #include "pattern/tiling.h"
 
 namespace vantrel {
@@ -10,7 +11,7 @@ namespace {
 
 // One cell's drawing, made on a drawing thread: maps user units like the display
 // it stands for and hands the lines on. Cells draw lines only.
-class CellSurface : public Surface {
+class CellSurface : public LineSurface {
  public:
   CellSurface(const Surface& display, LineRaster::LineSink& sink)
       : display_(display), sink_(sink) {}
@@ -23,13 +24,6 @@ class CellSurface : public Surface {
   void DeviceLine(double x1, double y1, double x2, double y2, Color c) override {
     sink_.AddLine(x1, y1, x2, y2, c);
   }
-  void DeviceClear(Color) override {}
-  void DeviceBox(double, double, double, double, Color) override {}
-  void DeviceFilledBox(double, double, double, double, Color) override {}
-  void DeviceCircle(double, double, double, double, Color, bool, Color) override {}
-  void DevicePrint(double, double, const std::string&, Color) override {}
-  double DeviceTextWidth(const std::string&) const override { return 0.0; }
-  double DeviceTextHeight(const std::string&) const override { return 0.0; }
 
  private:
   const Surface& display_;
