@@ -19,6 +19,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "line_surface.h"
 #include "app/application.h"
 #include "export/png_writer.h"
 #include "export/svg_surface.h"
@@ -59,7 +60,7 @@ class LineTicker {
   bool cancelled_ = false;
 };
 
-class CountingSurface : public Surface {
+class CountingSurface : public LineSurface {
  public:
   double WidthTwips() const override { return 14400.0; }
   double HeightTwips() const override { return 14400.0; }
@@ -68,14 +69,7 @@ class CountingSurface : public Surface {
   std::size_t Lines() const { return lines_; }
 
  protected:
-  void DeviceClear(Color) override {}
   void DeviceLine(double, double, double, double, Color) override { ++lines_; }
-  void DeviceBox(double, double, double, double, Color) override {}
-  void DeviceFilledBox(double, double, double, double, Color) override {}
-  void DeviceCircle(double, double, double, double, Color, bool, Color) override {}
-  void DevicePrint(double, double, const std::string&, Color) override {}
-  double DeviceTextWidth(const std::string&) const override { return 0.0; }
-  double DeviceTextHeight(const std::string&) const override { return 0.0; }
 
  private:
   std::size_t lines_ = 0;
@@ -103,7 +97,7 @@ class SharedTicker {
 };
 
 /** One cell of the PNG's picture, made on a drawing thread: it maps like the picture and hands its lines on. */
-class PngCellSurface : public Surface {
+class PngCellSurface : public LineSurface {
  public:
   PngCellSurface(const Surface& picture, LineRaster::LineSink& sink, SharedTicker& ticker)
       : picture_(picture), sink_(sink), ticker_(ticker) {}
@@ -124,14 +118,6 @@ class PngCellSurface : public Surface {
     }
     sink_.AddLine(x1, y1, x2, y2, c);
   }
-  // A cell draws lines only.
-  void DeviceClear(Color) override {}
-  void DeviceBox(double, double, double, double, Color) override {}
-  void DeviceFilledBox(double, double, double, double, Color) override {}
-  void DeviceCircle(double, double, double, double, Color, bool, Color) override {}
-  void DevicePrint(double, double, const std::string&, Color) override {}
-  double DeviceTextWidth(const std::string&) const override { return 0.0; }
-  double DeviceTextHeight(const std::string&) const override { return 0.0; }
 
  private:
   const Surface& picture_;
@@ -146,7 +132,7 @@ class PngCellSurface : public Surface {
  * display draws, with the cells' lines made and drawn on all cores. Its pixels are
  * painted once, by the clear, on all cores, and the pattern draws lines only.
  */
-class PngPicture : public Surface {
+class PngPicture : public LineSurface {
  public:
   PngPicture(int width, int height)
       : pixels_(NewPixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))),
@@ -177,12 +163,6 @@ class PngPicture : public Surface {
  protected:
   void DeviceClear(Color c) override { raster_.Clear(c, threads_); }
   void DeviceLine(double x1, double y1, double x2, double y2, Color c) override { raster_.AddLine(x1, y1, x2, y2, c); }
-  void DeviceBox(double, double, double, double, Color) override {}
-  void DeviceFilledBox(double, double, double, double, Color) override {}
-  void DeviceCircle(double, double, double, double, Color, bool, Color) override {}
-  void DevicePrint(double, double, const std::string&, Color) override {}
-  double DeviceTextWidth(const std::string&) const override { return 0.0; }
-  double DeviceTextHeight(const std::string&) const override { return 0.0; }
 
  private:
   struct Free {
