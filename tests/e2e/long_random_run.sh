@@ -8,8 +8,9 @@
 # Each seed is one run of test_random_input.sh in its own X server and folder
 # (build-dir/e2e-runs/long_random_run/seed-N); VANTREL_LONG_JOBS runs go side by
 # side (2 by default). It prints a line per seed and the totals of events,
-# crashes (a sanitizer report or a death) and hangs (no answer after the storm),
-# and exits 1 when any run crashed, hung or failed otherwise.
+# crashes (a sanitizer report or a death) and hangs (no answer after the storm;
+# a crash of the window manager is counted apart), and exits 1 when any run
+# crashed, hung or failed otherwise.
 set -uo pipefail
 
 bin=$(realpath "${1:?usage: $0 <vantrel-binary> <build-dir> [EVENTS-PER-SEED [SEED...]]}")
@@ -61,6 +62,7 @@ for seed in "${seeds[@]}"; do
   why=$(grep -m1 '^FAILED:' "$log" || true)
   case "$rc:$why" in
     0:*) verdict="passed: $(grep -m1 '^sent ' "$log")" ;;
+    *"window manager"*) other=$((other + 1)); verdict="not the program's fault: $why" ;;
     *sanitizer*|*died*) crashes=$((crashes + 1)); verdict="CRASH in batch $batches: $why" ;;
     *answer*|*alive*) hangs=$((hangs + 1)); verdict="HANG: $why" ;;
     *) other=$((other + 1)); verdict="failed (exit code $rc): ${why:-see the log}" ;;

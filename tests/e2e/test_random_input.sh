@@ -157,6 +157,10 @@ if [ $drained -eq 0 ]; then
     echo "stacks of the program that no longer answers: $E2E_DIR/stacks.txt" >&2
     grep -m12 '^#' "$E2E_DIR/stacks.txt" >&2 || true
   fi
+  # Without its window manager the program cannot be activated, and keys go nowhere.
+  if grep -q 'received signal' "$E2E_DIR/openbox.log" 2>/dev/null; then
+    e2e_fail "the window manager crashed during the storm ($(grep -m1 'received signal' "$E2E_DIR/openbox.log")); the program itself is still running"
+  fi
   e2e_fail "the program no longer answers the Element menu after the storm"
 fi
 echo "ok: the program answers the Element menu after the storm"
