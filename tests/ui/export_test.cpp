@@ -1,6 +1,7 @@
 // Export to SVG, PDF and PNG files, each read back by an independent reader: Qt's
 // XML reader and SVG renderer, Qt's PNG reader, poppler's pdfinfo and pdftoppm.
 // Every file is checked against the model's lines for the same size.
+#include "tool_run.h"
 #include "export/pattern_export.h"
 
 #include <gtest/gtest.h>
@@ -369,22 +370,6 @@ TEST_F(ExportTest, BlackPngIsBlackOnWhiteAtAnySize) {
 
 // --- PDF --------------------------------------------------------------------------------
 
-struct Tool {
-  int Status = -1;
-  QString Output;
-};
-
-Tool RunTool(const QString& program, const QStringList& args) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(program, args);
-  Tool t;
-  if (!process.waitForFinished(120000)) return t;
-  t.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  t.Output = QString::fromLocal8Bit(process.readAll());
-  return t;
-}
-
 TEST_P(ExportTest, PdfIsOnePageOfTheChosenSizeWithTheModelsLines) {
   if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
@@ -400,8 +385,8 @@ TEST_P(ExportTest, PdfIsOnePageOfTheChosenSizeWithTheModelsLines) {
   const QString file = File("p.pdf");
   ASSERT_TRUE(ExportPattern(state, s, file).Ok());
 
-  const Tool info = RunTool(QStringLiteral("pdfinfo"), {file});
-  ASSERT_EQ(info.Status, 0) << info.Output.toStdString();
+  const ToolRun info = RunTool(QStringLiteral("pdfinfo"), {file});
+  ASSERT_EQ(info.ExitCode, 0) << info.Output.toStdString();
   EXPECT_TRUE(info.Output.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.Output.toStdString();
   const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info.Output);
   ASSERT_TRUE(size.hasMatch()) << info.Output.toStdString();
@@ -410,9 +395,9 @@ TEST_P(ExportTest, PdfIsOnePageOfTheChosenSizeWithTheModelsLines) {
 
   constexpr int kDpi = 150;
   const QString prefix = File("raster");
-  const Tool raster = RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-png"),
+  const ToolRun raster = RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-png"),
                                                            QStringLiteral("-singlefile"), file, prefix});
-  ASSERT_EQ(raster.Status, 0) << raster.Output.toStdString();
+  ASSERT_EQ(raster.ExitCode, 0) << raster.Output.toStdString();
   const QImage page = ReadPng(prefix + QStringLiteral(".png"));
   ASSERT_FALSE(page.isNull());
   const double k = kDpi / 25.4;  // raster pixels per millimetre

@@ -1,6 +1,7 @@
 // Printing: the page drawn into PDF files and rasterised by poppler, checked
 // against the tiling plan; the no-printer and printer-error paths with the dialogs
 // answered by hooks (and once by the real dialogs); and the real CUPS spooler.
+#include "tool_run.h"
 #include "pattern/printing.h"
 
 #include <gtest/gtest.h>
@@ -62,22 +63,6 @@ constexpr int kRasterDpi = 100;
 constexpr double kLineSlack = 2.5;
 
 // --- poppler and the spooler's command-line tools ------------------------------------
-
-struct ToolRun {
-  int ExitCode = -1;
-  QString Output;
-};
-
-ToolRun RunTool(const QString& program, const QStringList& args) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(program, args);
-  ToolRun run;
-  if (!process.waitForFinished(120000)) return run;
-  run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.Output = QString::fromLocal8Bit(process.readAll());
-  return run;
-}
 
 bool HaveTool(const char* name) {
   return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();

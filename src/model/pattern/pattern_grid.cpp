@@ -16,19 +16,9 @@ std::int16_t& Cell(ElementState& state, int row, int col) {
 }  // namespace
 
 void LayoutPatternGrid(ElementState& state, Surface& picker) {
-  const int cols = state.PatternCols;
-  const int rows = state.PatternRows;
-  picker.SetScale(0.0f, 0.0f, static_cast<float>(cols), static_cast<float>(rows));
-  picker.Cls();
-  for (int c = 1; c <= cols; ++c) {
-    for (int r = 1; r <= rows; ++r) {
-      const float x = static_cast<float>(c);
-      const float y = static_cast<float>(r);
-      picker.Box(x - 1.0f, y - 1.0f, x, y, picker.ForeColor());
-      Cell(state, r, c) = kTrue;
-      PrintCentred(picker, x - 0.5f, y - 0.5f, kSelectedMark);
-    }
-  }
+  for (int c = 1; c <= state.PatternCols; ++c)
+    for (int r = 1; r <= state.PatternRows; ++r) Cell(state, r, c) = kTrue;
+  DrawPatternGrid(state, picker);
 }
 
 void DrawPatternGrid(const ElementState& state, Surface& picker) {
