@@ -14,19 +14,9 @@
 namespace vantrel::bench {
 namespace {
 
-Design LargestStitchedDesign() {
-  Design d = StartDesign();
-  d.ElementType = 12;
-  d.PatternRows = d.PatternCols = kMaxPatternSize;
-  d.Cells.assign(static_cast<std::size_t>(kMaxPatternSize * kMaxPatternSize), true);
-  const Color palette[] = {0x0000FF, 0x00A000, 0xFF0000, 0x00A0A0, 0xA000A0, 0x000000};
-  for (int a = 0; a < AreaCountOf(d); ++a)
-    d.Fills.push_back({static_cast<std::int16_t>(a), palette[a % 6], kMaxLineCount});
-  return d;
-}
 
 void BuildLargestTemplate(benchmark::State& run) {
-  const Design d = LargestStitchedDesign();
+  const Design d = LargestDesign();
   StitchOptions options;
   options.WidthMm = 1000.0;
   StitchTemplate t;
@@ -44,7 +34,7 @@ void BuildLargestTemplate(benchmark::State& run) {
 // summary and all the instructions (105,651 holes, 739 pages).
 void WriteLargestTemplatePdf(benchmark::State& run) {
   StitchOptions options;
-  const StitchTemplate t = BuildStitchTemplate(LargestStitchedDesign(), options);
+  const StitchTemplate t = BuildStitchTemplate(LargestDesign(), options);
   TemplateSettings settings;
   settings.Stitching = options;
   QByteArray pdf;

@@ -15,6 +15,17 @@ bool Design::CellSelected(int row, int col) const {
 
 Design StartDesign() { return Design{}; }
 
+Design LargestDesign() {
+  Design d = StartDesign();
+  d.ElementType = 12;
+  d.PatternRows = d.PatternCols = kMaxPatternSize;
+  d.Cells.assign(static_cast<std::size_t>(kMaxPatternSize * kMaxPatternSize), true);
+  const Color colours[] = {0x0000FF, 0x00A000, 0xFF0000, 0x00A0A0, 0xA000A0, 0x000000};
+  for (int a = 0; a < AreaCountOf(d); ++a)
+    d.Fills.push_back({static_cast<std::int16_t>(a), colours[a % 6], kMaxLineCount});
+  return d;
+}
+
 int AreaCountOf(const Design& design) {
   if (design.ElementType == kCircleType) return design.RimPoints / 2;
   return ElementTypeOf(design.ElementType).AreaCount;

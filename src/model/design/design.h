@@ -47,6 +47,12 @@ struct Design {
 /** The design that the program starts with. */
 Design StartDesign();
 
+/**
+ * The largest pattern, for measuring: 10 x 10 cells of the hex star with every one
+ * of its areas at 50 lines, in six colours by turn.
+ */
+Design LargestDesign();
+
 /** The number of fillable areas (for the circle, steps) the design's element has. */
 int AreaCountOf(const Design& design);
 

@@ -669,13 +669,8 @@ void UnitMaker::ApplyDesignToWindow(const Design& design) {
     stretchToFit_->setChecked(design.Stretch);
   }
   printColor_->setChecked(design.ColorPrint);
-  // The grid is laid out with every cell selected, then the empty ones toggled as clicks do.
-  LayoutPatternGrid(state_, patternPicker_->Surface());
-  for (int r = 1; r <= design.PatternRows; ++r)
-    for (int c = 1; c <= design.PatternCols; ++c)
-      if (!design.CellSelected(r, c))
-        TogglePatternCell(state_, patternPicker_->Surface(), static_cast<float>(c) - 0.5f,
-                          static_cast<float>(r) - 0.5f);
+  // ApplyDesign has set the cells; the grid shows them as they stand.
+  DrawPatternGrid(state_, patternPicker_->Surface());
   patternPicker_->update();
   // Until the background first changes, Current Color keeps the window's own colour.
   QPalette p = currentColors_->palette();

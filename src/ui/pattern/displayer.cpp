@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "design/design.h"
 #include "editor/design_area.h"
 #include "editor/element_types.h"
 #include "editor/line_family.h"
@@ -23,22 +24,10 @@ const std::string kPleaseWait = "Please Wait";
 
 void Yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-// For timing runs only: the largest pattern, 10 x 10 cells of the hex star with all
-// of its areas at 50 lines.
+// For timing runs only: the largest pattern in place of the user's.
 void PutLargestPattern(ElementState& state) {
-  constexpr std::int16_t kLines = 50;
-  const Color colours[] = {0x0000FF, 0x00A000, 0xFF0000, 0x00A0A0, 0xA000A0, 0x000000};
-  state.ElementType = 12;
   RecordingSurface designArea(400, 400);
-  RebuildElement(state, designArea, kLines);
-  for (int a = 0; a <= state.LastArea; ++a) {
-    state.LineColor = colours[a % 6];
-    RecordFill(state, static_cast<std::int16_t>(a), kLines);
-  }
-  state.PatternRows = kMaxPatternSize;
-  state.PatternCols = kMaxPatternSize;
-  for (int r = 1; r <= kMaxPatternSize; ++r)
-    for (int c = 1; c <= kMaxPatternSize; ++c) state.PatternCells[r][c] = kTrue;
+  ApplyDesign(LargestDesign(), state, designArea);
 }
 }  // namespace
 
