@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
+#include <vector>
 
 #include "design/design.h"
 #include "stitching/stitch_template.h"
@@ -49,7 +51,14 @@ void WriteLargestTemplatePdf(benchmark::State& run) {
 }
 
 BENCHMARK(BuildLargestTemplate)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(WriteLargestTemplatePdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(WriteLargestTemplatePdf)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace vantrel::bench

@@ -26,6 +26,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPrinterInfo>
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -156,6 +159,49 @@ TEST_F(TemplatePdfTest, HolesStandAtTheirTruePositionsAndTheScaleBarIs50Mm) {
   }
 }
 
+// The hole numbers are text the PDF carries, each beside its own hole: pdftotext's
+// word boxes (in points) put number k just right of hole k with its baseline just
+// above the hole's centre, the plain and the emphasised (every 10th) alike.
+TEST_F(TemplatePdfTest, HoleNumbersAreTextBesideTheirHoles) {
+  const SheetLayout sheets = SheetsFor(t_, settings_);
+  const double mmPerPt = 25.4 / 72.0;
+  for (const int page : {1, 5}) {
+    const QString html = RunTool(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                  QStringLiteral("-l"), QString::number(page), file_, QStringLiteral("-")});
+    struct Box {
+      double Left, Top, Bottom;
+    };
+    std::multimap<QString, Box> words;
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+      const auto m = it.next();
+      words.insert({m.captured(4), {m.captured(1).toDouble() * mmPerPt, m.captured(2).toDouble() * mmPerPt,
+                                    m.captured(3).toDouble() * mmPerPt}});
+    }
+    const SheetTile& tile = sheets.Tiles[static_cast<std::size_t>(page - 1)];
+    int checked = 0, emphasised = 0;
+    for (std::size_t k = 1; k < t_.Holes.size(); ++k) {
+      const MmPoint& h = t_.Holes[k];
+      if (h.X < tile.Left + 3 || h.X > tile.Left + sheets.WindowWidthMm - 6 || h.Y < tile.Top + 3 ||
+          h.Y > tile.Top + sheets.WindowHeightMm - 3)
+        continue;
+      const double x = sheets.WindowLeftOnPaper() + h.X - tile.Left;
+      const double y = sheets.WindowTopOnPaper() + h.Y - tile.Top;
+      const auto [first, last] = words.equal_range(QString::number(k + 1));
+      const bool found = std::any_of(first, last, [&](const auto& w) {
+        const Box& b = w.second;
+        return std::abs(b.Left - (x + 1.1)) < 0.3 && b.Top < y - 1.0 && b.Bottom > y - 1.0 && b.Bottom < y;
+      });
+      EXPECT_TRUE(found) << "hole " << k + 1 << " on page " << page;
+      ++checked;
+      emphasised += (k + 1) % 10 == 0;
+    }
+    EXPECT_GT(checked, 50) << "page " << page;
+    EXPECT_GT(emphasised, 3) << "page " << page;
+  }
+}
 
 /** Measures the scale bar of a page: the length in mm of the dark run along its middle row. */
 double ScaleBarMm(const QImage& image, const SheetLayout& sheets, int dpi) {

@@ -14,7 +14,6 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "painter_surface.h"
 
@@ -88,9 +87,21 @@ std::vector<std::vector<InstructionLine>> Paginate(std::vector<InstructionLine> 
 /** Millimetres on the paper to device units. */
 struct PageScale {
   double PerMm;
+  /** Steps per device unit that positions snap to: a grid of 1/1200 in or finer on any device. */
+  double Grid = 1.0;
   QPointF At(double x, double y) const { return {x * PerMm, y * PerMm}; }
   double Of(double mm) const { return mm * PerMm; }
   QRectF Rect(double x, double y, double w, double h) const { return {x * PerMm, y * PerMm, w * PerMm, h * PerMm}; }
+  /**
+   * A device position on the grid. At 1200 dpi that is a whole device unit, which
+   * the PDF writes as a short integer instead of a number with seven decimals;
+   * the largest pages hold millions of positions, so this halves what the PDF
+   * writer has to compress. A unit is 0.021 mm: far below what a printer shows.
+   */
+  double Snap(double v) const { return std::round(v * Grid) / Grid; }
+  QPointF Snap(QPointF q) const { return {Snap(q.x()), Snap(q.y())}; }
+  /** A point of the paper in mm, on the grid. */
+  QPointF Device(QPointF mm) const { return Snap(mm * PerMm); }
 };
 
 QFont SheetFont(double points, bool bold = false, bool mono = false) {
@@ -107,14 +118,18 @@ QPen PenMm(const PageScale& s, const QColor& c, double widthMm, Qt::PenStyle sty
 }
 
 /**
- * Writes runs of digits and simple punctuation as glyph runs: the glyphs and
- * their advances are looked up once, so the hundreds of thousands of hole and
- * stitch numbers of a large template skip text shaping. Anything else falls
- * back to QPainter::drawText.
+ * Gathers runs of digits and simple punctuation in one font and colour into a
+ * single glyph run, drawn by Flush. The glyphs and their advances are looked up
+ * once, so the hundreds of thousands of hole and stitch numbers of a large
+ * template skip text shaping, and a page's numbers go out as one text object
+ * instead of one each (each costs its own colour, font and text matrix in the
+ * PDF). Glyphs stand on the page's grid. Text with any other character is
+ * drawn at once through QPainter::drawText.
  */
 class NumberWriter {
  public:
-  NumberWriter(const QFont& font, QPaintDevice* device) : font_(font) {
+  NumberWriter(const QFont& font, const QColor& colour, const PageScale& scale, QPaintDevice* device)
+      : font_(font), colour_(colour), scale_(scale) {
     QFont sized = font;
     // The raw font in the device's pixels, so that the glyph run needs no scaling.
     sized.setPixelSize(qMax(1, qRound(font.pointSizeF() * device->logicalDpiY() / 72.0)));
@@ -131,39 +146,54 @@ class NumberWriter {
     valid_ = true;
   }
 
-  void Write(QPainter& p, QPointF baseline, const QString& text) {
-    glyphs_.clear();
-    positions_.clear();
+  /** Adds `text` with its baseline starting at `baseline` (device units). */
+  void Add(QPainter& p, QPointF baseline, QStringView text) {
+    const qsizetype mark = glyphs_.size();
     double x = baseline.x();
+    const double y = scale_.Snap(baseline.y());
     for (const QChar ch : text) {
-      const auto it = valid_ ? table_.find(ch.unicode()) : table_.end();
-      if (it == table_.end()) {
+      const Glyph* g = valid_ && ch.unicode() < kTableSize ? &table_[ch.unicode()] : nullptr;
+      if (g == nullptr || g->Index == 0) {
+        glyphs_.resize(mark);
+        positions_.resize(mark);
+        p.setPen(colour_);
         p.setFont(font_);
-        p.drawText(baseline, text);
+        p.drawText(baseline, text.toString());
         return;
       }
       // A space is only an advance: the PDF gets no glyph for it.
       if (ch != QLatin1Char(' ')) {
-        glyphs_.push_back(it->second.Glyph);
-        positions_.push_back(QPointF(x, baseline.y()));
+        glyphs_.push_back(g->Index);
+        positions_.push_back(QPointF(scale_.Snap(x), y));
       }
-      x += it->second.Advance;
+      x += g->Advance;
     }
+  }
+
+  /** Draws what was added since the last flush. */
+  void Flush(QPainter& p) {
+    if (glyphs_.isEmpty()) return;
     QGlyphRun run;
     run.setRawFont(raw_);
     run.setGlyphIndexes(glyphs_);
     run.setPositions(positions_);
+    p.setPen(colour_);
     p.drawGlyphRun(QPointF(0, 0), run);
+    glyphs_.clear();
+    positions_.clear();
   }
 
  private:
+  static constexpr char16_t kTableSize = 128;
   struct Glyph {
-    quint32 Glyph;
-    double Advance;
+    quint32 Index = 0;
+    double Advance = 0.0;
   };
   QFont font_;
+  QColor colour_;
+  PageScale scale_;
   QRawFont raw_;
-  std::map<char16_t, Glyph> table_;
+  Glyph table_[kTableSize];
   bool valid_ = false;
   QList<quint32> glyphs_;
   QList<QPointF> positions_;
@@ -223,9 +253,20 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
   auto hole = [&](int k) -> const MmPoint& { return t.Holes[static_cast<std::size_t>(k)]; };
 
   // Faint guide lines along the edges the holes lie on.
-  p.setPen(PenMm(s, QColor(190, 190, 190), 0.15));
-  for (const auto& [a, b] : t.Guides)
-    if (segmentShown(hole(a), hole(b))) p.drawLine(s.Of(1.0) * onPaper(hole(a)), s.Of(1.0) * onPaper(hole(b)));
+  // The holes' device positions on this page, on the page's grid, so that the
+  // guides, the preview lines and the marks meet exactly.
+  auto at = [&](int k) { return s.Device(onPaper(hole(k))); };
+  {
+    QPainterPath guides;
+    for (const auto& [a, b] : t.Guides) {
+      if (!segmentShown(hole(a), hole(b))) continue;
+      guides.moveTo(at(a));
+      guides.lineTo(at(b));
+    }
+    p.setPen(PenMm(s, QColor(190, 190, 190), 0.15));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(guides);
+  }
 
   if (settings.ColourPreview) {
     for (const StitchFamily& f : t.Families) {
@@ -233,8 +274,8 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
       for (int i = 0; i < f.StitchCount; ++i) {
         const Stitch& st = t.Stitches[static_cast<std::size_t>(f.FirstStitch + i)];
         if (!segmentShown(hole(st.From), hole(st.To))) continue;
-        path.moveTo(s.Of(1.0) * onPaper(hole(st.From)));
-        path.lineTo(s.Of(1.0) * onPaper(hole(st.To)));
+        path.moveTo(at(st.From));
+        path.lineTo(at(st.To));
       }
       if (path.isEmpty()) continue;
       p.setPen(PenMm(s, ToQColor(f.LineColor), 0.12));
@@ -276,10 +317,11 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
   // the bytes of curves, and the ring looks the same.
   QPainterPath marks, strongMarks, start;
   std::vector<std::size_t> plain, marked;
-  const QPointF step(s.Of(0.001), 0.0);
+  // One grid step: a line too short to see, but long enough to stay in the path.
+  const QPointF step(1.0 / s.Grid, 0.0);
   for (std::size_t k = 0; k < t.Holes.size(); ++k) {
     if (!inWindow(t.Holes[k], 3.0)) continue;
-    const QPointF c = s.Of(1.0) * onPaper(t.Holes[k]);
+    const QPointF c = at(static_cast<int>(k));
     const int n = static_cast<int>(k) + 1;
     QPainterPath& path = n % 10 == 0 ? strongMarks : marks;
     path.moveTo(c);
@@ -300,17 +342,29 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
   discs(strongMarks, Qt::black, kHoleDotMm);
   p.setPen(PenMm(s, Qt::black, 0.3));
   p.drawPath(start);
-  p.setPen(Qt::black);
-  p.setBrush(Qt::NoBrush);
-  const double dx = s.Of(1.1);
-  const double dy = -s.Of(1.0);
-  NumberWriter numbers(SheetFont(4.5), p.device());
-  for (const std::size_t k : plain)
-    numbers.Write(p, s.Of(1.0) * onPaper(t.Holes[k]) + QPointF(dx, dy), QString::number(k + 1));
-  p.setFont(SheetFont(5.5, true));
-  for (const std::size_t k : marked)
-    p.drawText(s.Of(1.0) * onPaper(t.Holes[k]) + QPointF(k == 0 ? s.Of(2.0) : dx, dy),
-               k == 0 ? Tr("1 start") : QString::number(k + 1));
+  // The numbers: one text object for the plain ones, one for the emphasised.
+  const QPointF offset = s.Snap(QPointF(s.Of(1.1), -s.Of(1.0)));
+  NumberWriter numbers(SheetFont(4.5), Qt::black, s, p.device());
+  NumberWriter strongNumbers(SheetFont(5.5, true), Qt::black, s, p.device());
+  char16_t digits[24];
+  auto number = [&](std::size_t k) {
+    char16_t* end = digits + std::size(digits);
+    char16_t* first = end;
+    for (std::size_t n = k + 1; n > 0; n /= 10) *--first = static_cast<char16_t>(u'0' + n % 10);
+    return QStringView(first, end);
+  };
+  for (const std::size_t k : plain) numbers.Add(p, at(static_cast<int>(k)) + offset, number(k));
+  for (const std::size_t k : marked) {
+    if (k == 0) {
+      p.setPen(Qt::black);
+      p.setFont(SheetFont(5.5, true));
+      p.drawText(at(0) + QPointF(s.Of(2.0), offset.y()), Tr("1 start"));
+    } else {
+      strongNumbers.Add(p, at(static_cast<int>(k)) + offset, number(k));
+    }
+  }
+  numbers.Flush(p);
+  strongNumbers.Flush(p);
   p.restore();
 }
 
@@ -325,15 +379,14 @@ void DrawInstructionPage(QPainter& p, const PageScale& s, const StitchTemplate& 
   thread.setItalic(true);
   const QFont mono = SheetFont(8.0, false, true);
   const QFont text = SheetFont(8.5);
-  const QFont* current = nullptr;
-  NumberWriter monoNumbers(mono, p.device());
+  // The counts in grey and the stitch lists in black: one text object each per page.
+  NumberWriter counts(mono, QColor(110, 110, 110), s, p.device());
+  NumberWriter stitches(mono, Qt::black, s, p.device());
+  const QFontMetricsF monoMetrics(mono, p.device());
   // Text goes out at its baseline, centred in its line: no layout per line, which
   // keeps hundreds of pages of stitches quick to write.
   auto write = [&](const QFont& font, double left, double height, const QString& line, const QColor& colour) {
-    if (current != &font) {
-      p.setFont(font);
-      current = &font;
-    }
+    p.setFont(font);
     p.setPen(colour);
     const QFontMetricsF m(font, p.device());
     p.drawText(QPointF(s.Of(left), s.Of(y + height / 2.0) + (m.ascent() - m.descent()) / 2.0), line);
@@ -361,16 +414,15 @@ void DrawInstructionPage(QPainter& p, const PageScale& s, const StitchTemplate& 
         write(thread, x, h, line.Text, Qt::black);
         break;
       case InstructionLine::Kind::Stitches: {
-        const QString count = line.Text.section(QLatin1Char('\t'), 0, 0);
-        const QString list = line.Text.section(QLatin1Char('\t'), 1);
+        const QStringView all(line.Text);
+        const qsizetype tab = all.indexOf(QLatin1Char('\t'));
+        const QStringView count = tab < 0 ? all : all.left(tab);
+        const QStringView list = tab < 0 ? QStringView() : all.mid(tab + 1);
         // The count stands right-aligned in its column.
         const double countWidth = count.size() * kMonoCharWidthMm * 0.85;
-        const QFontMetricsF m(mono, p.device());
-        const double baseline = s.Of(y + h / 2.0) + (m.ascent() - m.descent()) / 2.0;
-        p.setPen(QColor(110, 110, 110));
-        monoNumbers.Write(p, QPointF(s.Of(x + kCountColumnMm - 2.0 - countWidth), baseline), count);
-        p.setPen(Qt::black);
-        monoNumbers.Write(p, QPointF(s.Of(x + kCountColumnMm), baseline), list);
+        const double baseline = s.Of(y + h / 2.0) + (monoMetrics.ascent() - monoMetrics.descent()) / 2.0;
+        counts.Add(p, QPointF(s.Of(x + kCountColumnMm - 2.0 - countWidth), baseline), count);
+        stitches.Add(p, QPointF(s.Of(x + kCountColumnMm), baseline), list);
         break;
       }
       case InstructionLine::Kind::Text:
@@ -379,6 +431,8 @@ void DrawInstructionPage(QPainter& p, const PageScale& s, const StitchTemplate& 
     }
     y += h;
   }
+  counts.Flush(p);
+  stitches.Flush(p);
   (void)w;
 }
 
@@ -544,7 +598,8 @@ bool RenderTemplate(const StitchTemplate& t, const TemplateSettings& settings, Q
   if (!p.begin(&device)) return fail(Tr("The document could not be started."));
   p.setRenderHint(QPainter::Antialiasing, true);
   // The page's device units per mm: the paper's width over its width in mm.
-  const PageScale s{device.width() / paper.width()};
+  const PageScale s{device.width() / paper.width(),
+                    std::max(1.0, std::round(kPdfResolution / static_cast<double>(device.logicalDpiX())))};
   int page = 0;
   auto nextPage = [&]() {
     if (page++ > 0) device.newPage();
