@@ -4,6 +4,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -94,6 +95,27 @@ std::vector<Line> LongLines(int w, int h, int count, unsigned seed) {
   return lines;
 }
 
+// Short lines of 0 to 17 steps in every direction, so that lines begin and end at
+// every place within a run of vector steps; many of them hang over an edge of the
+// picture or cross from one band to the next.
+std::vector<Line> ShortLines(int w, int h, int count, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> x(-12.0, w + 12.0), y(-12.0, h + 12.0);
+  std::uniform_real_distribution<double> slope(-1.0, 1.0);
+  std::uniform_int_distribution<std::uint32_t> colour(0, 0xFFFFFF);
+  std::vector<Line> lines;
+  for (int i = 0; i < count; ++i) {
+    const double x1 = x(rng), y1 = y(rng), s = slope(rng);
+    const double length = (i % 18) + 0.5 * (i % 3);
+    const double sign = i % 4 < 2 ? 1.0 : -1.0;
+    if (i % 2 == 0)
+      lines.push_back({x1, y1, x1 + sign * length, y1 + s * length, colour(rng)});
+    else
+      lines.push_back({x1, y1, x1 + s * length, y1 + sign * length, colour(rng)});
+  }
+  return lines;
+}
+
 /** How the picture is drawn: threads, and whether shallow lines blend in vector runs. */
 struct Way {
   int Threads = 1;
@@ -145,12 +167,13 @@ class ParallelBands : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(ParallelBands, GiveTheSequentialPictureForEveryThreadCount) {
   const SizeCase& c = GetParam();
   for (const auto& lines : {RandomLines(c.Width, c.Height, c.Lines, 7),
-                            LongLines(c.Width, c.Height, c.Lines / 20 + 3, 5)}) {
+                            LongLines(c.Width, c.Height, c.Lines / 20 + 3, 5),
+                            ShortLines(c.Width, c.Height, c.Lines, 3)}) {
     // One step at a time on one thread: the blend rule as it stands, pixel by pixel.
     const std::vector<std::uint32_t> sequential = Draw(c.Width, c.Height, lines, {1, false});
     // The lines must actually have drawn something for the comparison to mean anything.
     const std::vector<std::uint32_t> blank(sequential.size(), kWhitePixel);
-    ASSERT_GT(CountDifferent(sequential, blank), sequential.size() / 20);
+    ASSERT_GT(CountDifferent(sequential, blank), std::min(sequential.size() / 20, lines.size()));
     // Vector runs or single steps, queued or in groups, on one thread or many.
     const Way ways[] = {{1, true}, {1, true, 5}, {2, true}, {3, false}, {7, true, 13}, {16, true}};
     for (const Way& way : ways)
