@@ -44,10 +44,21 @@ summary() {  # LABEL: min / median / max of the numbers on standard input
           printf "%s: min %.1f  median %.1f  max %.1f ms (%d displays)\n", label, v[1], m, v[NR], NR }'
 }
 
+phases() {  # LABEL: medians of the phases the program reports, warm displays
+  awk -v label="$1" '$4 == "warm" && /message/ {
+      gsub(/[(),]/, ""); n++
+      m[n] = $7; a[n] = $9; d[n] = $12; p[n] = $14 }
+    function med(v,   k, t, i, j) { for (i = 1; i <= n; i++) t[i] = v[i]
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && t[j - 1] > t[j]; j--) { k = t[j]; t[j] = t[j - 1]; t[j - 1] = k }
+      return n % 2 ? t[(n + 1) / 2] : (t[n / 2] + t[n / 2 + 1]) / 2 }
+    END { if (n) printf "%s: median ms from the click: message on the screen %.1f, activated %.1f, drawn %.1f, painting begun %.1f\n", label, med(m), med(a), med(d), med(p) }'
+}
+
 results=()
 for size in $SIZES; do
   w=${size%x*}
   h=${size#*x}
+  load_before=$(cut -d' ' -f1 /proc/loadavg)
   e2e_start_x "$size"
   : >"$E2E_DIR/app.log"
   for start in $(seq "$STARTS"); do
@@ -61,7 +72,9 @@ for size in $SIZES; do
   lines=$(grep '^vantrel-display:' "$E2E_DIR/app.log")
   results+=("$(awk '$4 == "first" { print $2 }' <<<"$lines" | summary "$size first")")
   results+=("$(awk '$4 == "warm" { print $2 }' <<<"$lines" | summary "$size warm ")")
+  results+=("$(phases "$size warm " <<<"$lines")")
+  results+=("$size: load $load_before before, $(cut -d' ' -f1 /proc/loadavg) after (1-minute average)")
   e2e_kill_all
 done
-echo "Click on Display Pattern to the complete picture, largest pattern ($(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)):"
+echo "Click on Display Pattern to the complete picture, largest pattern ($(nproc) CPUs):"
 printf '%s\n' "${results[@]}"

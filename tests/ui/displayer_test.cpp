@@ -12,6 +12,7 @@
 #include "editor/design_area.h"
 #include "editor/line_family.h"
 #include "painter_surface.h"
+#include "pattern/display_surface.h"
 #include "pattern/tiling.h"
 #include "recording_surface.h"
 
@@ -244,6 +245,65 @@ TEST_F(DisplayerTest, PleaseWaitStandsCentredInTheOutlineColour) {
   EXPECT_NEAR(r.center().y(), img.height() / 2.0, 2.0);
   EXPECT_GT(r.width(), 100.0) << "30 pt text";
 }
+
+// Something the user changes after the showing, before the window is activated.
+struct LateChange {
+  const char* name;
+  std::function<void(ElementState&, bool& stretch)> change;
+};
+
+void PrintTo(const LateChange& c, std::ostream* os) { *os << c.name; }
+
+class DisplayerLateChangeTest : public DisplayerTest, public ::testing::WithParamInterface<LateChange> {
+ protected:
+  /** The pattern drawn afresh from the state as it stands, on a picture like the display's. */
+  QImage FreshDrawing(ElementState& drawn) {
+    const QImage& shown = displayer->Picture();
+    const double ratio = shown.devicePixelRatio();
+    DisplaySurface fresh(qRound(shown.width() / ratio), qRound(shown.height() / ratio), ratio,
+                         displayer->logicalDpiX(), displayer->logicalDpiY());
+    fresh.SetBackColor(drawn.BackColor);
+    fresh.SetScaleModeTwips();
+    fresh.Cls();
+    DrawPattern(drawn, fresh, stretch, ColorMode::Recorded);
+    return fresh.Image().copy();
+  }
+};
+
+TEST_P(DisplayerLateChangeTest, TheDisplayShowsTheStateAtItsActivationNotAtItsShowing) {
+  Fill(0, 0x00FF00, 12);
+  Fill(3, 0xFF0000, 20);
+  stretch = true;
+  ShowAndWait();
+  QTest::keyClick(displayer, Qt::Key_Space);
+  ASSERT_FALSE(displayer->isVisible());
+  // The drawing may begin at the showing; the activation comes from the event loop.
+  displayer->ShowPattern();
+  ASSERT_EQ(displayer->DrawingsDone(), 1);
+  GetParam().change(state, stretch);
+  ElementState drawn = state;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return displayer->DrawingsDone() == 2; }, 5000));
+  const QImage expected = FreshDrawing(drawn);
+  EXPECT_TRUE(displayer->Picture() == expected) << "the picture is not the state's as it stands";
+  // The display wrote what a drawing of that state writes (the fit, the current
+  // area), and nothing of the state it was shown with.
+  EXPECT_TRUE(state == drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DisplayerLateChangeTest,
+    ::testing::Values(
+        LateChange{"Nothing", [](ElementState&, bool&) {}},
+        LateChange{"AFillRecoloured",
+                   [](ElementState& s, bool&) {
+                     s.LineColor = 0x0000FF;
+                     RecordFill(s, 0, 12);
+                   }},
+        LateChange{"AnAreaFilledAnew", [](ElementState& s, bool&) { RecordFill(s, 5, 30); }},
+        LateChange{"ACellDeselected", [](ElementState& s, bool&) { s.PatternCells[2][3] = kFalse; }},
+        LateChange{"TheBackgroundChanged", [](ElementState& s, bool&) { s.BackColor = 0x202020; }},
+        LateChange{"StretchUnticked", [](ElementState&, bool& stretch) { stretch = false; }}),
+    [](const ::testing::TestParamInfo<LateChange>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantrel

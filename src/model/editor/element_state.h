@@ -41,6 +41,7 @@ struct FitValues {
   float HalfWidth = 0.0f;
   float HexRowSpan = 0.0f;
   float HexOverhang = 0.0f;
+  friend bool operator==(const FitValues&, const FitValues&) = default;
 };
 
 constexpr int kMaxPatternSize = 10;
@@ -73,6 +74,7 @@ struct ElementState {
   std::int16_t ColorPrint = kTrue;
   FitValues Fit;
   std::string VersionText;
+  friend bool operator==(const ElementState&, const ElementState&) = default;
 };
 
 /** How a replay colours the lines: as recorded, or all black (black print). */

@@ -45,9 +45,12 @@ Displayer::Displayer(ElementState& state, std::function<bool()> stretch, QWidget
   timingLargest_ = timing == "largest";
 }
 
-Displayer::~Displayer() = default;
+Displayer::~Displayer() { FinishAhead(); }
 
-const QImage& Displayer::Picture() const { return picture_->Image(); }
+const QImage& Displayer::Picture() const {
+  FinishAhead();
+  return picture_->Image();
+}
 
 QScreen* Displayer::TargetScreen() const {
   return mainWindow_ && mainWindow_->screen() ? mainWindow_->screen()
@@ -55,11 +58,14 @@ QScreen* Displayer::TargetScreen() const {
 }
 
 void Displayer::Load(QScreen* screen) {
+  FinishAhead();
+  aheadHolds_ = false;
   // The window keeps the size of the screen it was first shown on.
   const QRect g = screen->geometry();
   setGeometry(g);
   picture_ = std::make_unique<DisplaySurface>(g.width(), g.height(), screen->devicePixelRatio(),
                                               logicalDpiX(), logicalDpiY());
+  ratio_ = picture_->Image().devicePixelRatio();
   QFont arial(QStringLiteral("Arial"));
   arial.setPointSizeF(30);
   picture_->SetFont(arial);
@@ -68,13 +74,18 @@ void Displayer::Load(QScreen* screen) {
   picture_->StartThreads();
   pictureHolds_ = Holds::Nothing;
   pictureBack_ = picture_->BackColor();
+  message_ = QImage();
   loaded_ = true;
 }
 
 void Displayer::Prepare() {
   if (loaded_) return;
   Load(TargetScreen());
+  // The message in the colours of the moment, its glyphs drawn once.
+  MakeMessage();
   picture_->WarmUp();
+  pictureHolds_ = Holds::Nothing;
+  pictureBack_ = picture_->BackColor();
   // The window and its wait cursor, which the first showing would otherwise make.
   create();
   setCursor(Qt::WaitCursor);
@@ -82,26 +93,80 @@ void Displayer::Prepare() {
 }
 
 void Displayer::ShowPattern() {
+  // A drawing begun at an earlier showing that no activation took.
+  FinishAhead();
   if (timing_) {
     if (timingLargest_) PutLargestPattern(state_);
     // From here, as from a click on the button.
     shownAt_.start();
     timedDrawing_ = drawingsDone_ + 1;
+    messageAt_ = activatedAt_ = aheadDoneAt_ = paintAt_ = -1.0;
   }
   QScreen* screen = TargetScreen();
   // Prepared ahead for another screen: loaded afresh for this one.
   if (loaded_ && !shown_ && screen->geometry() != geometry()) loaded_ = false;
   const bool first = !loaded_;
   if (first) Load(screen);
-  // A picture that a key kept is not shown again: the window opens on "Please
-  // Wait" over the cleared picture, which the drawing then need not paint again.
-  picture_->SetScaleModeTwips();
-  PutMessage();
+  if (!isVisible()) {
+    // A picture that a key kept is not shown again: the window opens on "Please
+    // Wait" over the cleared picture, while the pattern is drawn behind it.
+    MakeMessage();
+    showsPicture_ = false;
+    screenShowsMessage_ = false;
+    StartAhead();
+  }
   shown_ = true;
   show();
   if (first) Yield();
   raise();
   activateWindow();
+}
+
+void Displayer::StartAhead() {
+  aheadFrom_ = state_;
+  aheadState_ = state_;
+  aheadStretch_ = stretch_ ? stretch_() : true;
+  aheadFailed_ = false;
+  DisplaySurface& s = *picture_;
+  s.SetScaleModeTwips();
+  const bool clear = !(pictureHolds_ == Holds::Nothing && pictureBack_ == s.BackColor());
+  pictureHolds_ = Holds::Drawing;
+  pictureBack_ = s.BackColor();
+  try {
+    ahead_ = std::thread([this, clear, &s] {
+      try {
+        if (clear) {
+          s.Cls();
+        } else {
+          s.SetCurrentX(0.0f);
+          s.SetCurrentY(0.0f);
+        }
+        s.TilePattern(aheadState_, aheadStretch_, ColorMode::Recorded);
+        s.Flush();
+      } catch (...) {
+        // The activation then draws on its own thread, and reports what fails there.
+        aheadFailed_ = true;
+      }
+      if (timing_) aheadDoneAt_ = static_cast<double>(shownAt_.nsecsElapsed()) / 1e6;
+    });
+    aheadHolds_ = true;
+  } catch (const std::system_error&) {
+    // No thread to spare: the activation draws it.
+    aheadHolds_ = false;
+  }
+}
+
+void Displayer::FinishAhead() const {
+  if (ahead_.joinable()) ahead_.join();
+}
+
+bool Displayer::TakeAhead() {
+  FinishAhead();
+  const bool kept = aheadHolds_ && !aheadFailed_ && state_ == aheadFrom_ &&
+                    (stretch_ ? stretch_() : true) == aheadStretch_;
+  aheadHolds_ = false;
+  if (kept) state_ = aheadState_;
+  return kept;
 }
 
 bool Displayer::event(QEvent* event) {
@@ -121,6 +186,7 @@ void Displayer::Activate() {
     redrawWanted_ = true;
     return;
   }
+  if (timing_ && activatedAt_ < 0.0) activatedAt_ = static_cast<double>(shownAt_.nsecsElapsed()) / 1e6;
   drawing_ = true;
   do {
     redrawWanted_ = false;
@@ -142,18 +208,27 @@ void Displayer::DrawOnce() {
       break;
   }
   ++drawingsDone_;
+  showsPicture_ = true;
+  screenShowsMessage_ = false;
   screenShowsDrawing_ = true;
   update();
   emit PatternShown();
 }
 
-void Displayer::PutMessage() {
+void Displayer::MakeMessage() {
+  if (aheadHolds_ || ahead_.joinable()) {
+    // The message is made in the picture: a drawing begun there is given up.
+    if (!message_.isNull() && messageBack_ == state_.BackColor && messageFore_ == state_.OutlineColor)
+      return;
+    FinishAhead();
+    aheadHolds_ = false;
+  }
   DisplaySurface& s = *picture_;
   s.SetBackColor(state_.BackColor);
   s.SetForeColor(state_.OutlineColor);
-  if (pictureHolds_ == Holds::Message && pictureBack_ == s.BackColor() &&
-      messageFore_ == s.ForeColor())
+  if (!message_.isNull() && messageBack_ == s.BackColor() && messageFore_ == s.ForeColor())
     return;
+  s.SetScaleModeTwips();
   ClearPicture();
   const float w = s.TextWidth(kPleaseWait);
   const float h = s.TextHeight(kPleaseWait);
@@ -163,18 +238,30 @@ void Displayer::PutMessage() {
                         s.ToDeviceY(h) - s.ToDeviceY(0));
   s.Print(kPleaseWait);
   pictureHolds_ = Holds::Message;
+  // The window paints the message from its own copy, whatever the picture holds.
+  const QImage& image = s.Image();
+  const qreal ratio = image.devicePixelRatio();
+  const QRect area = MessageArea();
+  const QRect pixels = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
+  messagePixels_ = pixels & image.rect();
+  message_ = image.copy(messagePixels_);
+  message_.setDevicePixelRatio(ratio);
+  messageBack_ = s.BackColor();
   messageFore_ = s.ForeColor();
   screenShowsMessage_ = false;
 }
 
 QRect Displayer::MessageArea() const {
-  const qreal ratio = picture_->Image().devicePixelRatio();
-  const QRectF logical(messageRect_.topLeft() / ratio, messageRect_.size() / ratio);
+  const QRectF logical(messageRect_.topLeft() / ratio_, messageRect_.size() / ratio_);
   return logical.toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
 void Displayer::ShowMessage() {
-  PutMessage();
+  MakeMessage();
+  if (showsPicture_) {
+    showsPicture_ = false;
+    screenShowsMessage_ = false;
+  }
   // Where the window shows the cleared picture, only the message is new.
   if (!screenShowsMessage_) {
     if (screenShowsDrawing_)
@@ -183,9 +270,6 @@ void Displayer::ShowMessage() {
       repaint(MessageArea());
   }
   Yield();
-  picture_->Cls();
-  pictureHolds_ = Holds::Drawing;
-  screenShowsMessage_ = false;
 }
 
 void Displayer::ClearPicture() {
@@ -199,25 +283,31 @@ void Displayer::ClearPicture() {
   s.Cls();
   pictureHolds_ = Holds::Nothing;
   pictureBack_ = s.BackColor();
-  screenShowsMessage_ = false;
+}
+
+void Displayer::DrawTiling() {
+  ShowMessage();
+  if (TakeAhead()) return;
+  DisplaySurface& s = *picture_;
+  s.SetBackColor(state_.BackColor);
+  s.SetForeColor(state_.OutlineColor);
+  s.SetScaleModeTwips();
+  ClearPicture();
+  pictureHolds_ = Holds::Drawing;
+  s.TilePattern(state_, stretch_ ? stretch_() : true, ColorMode::Recorded);
+  s.Flush();
 }
 
 void Displayer::ShowSquareTiling() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Yield();
-  picture_->SetScaleModeTwips();
-  ShowMessage();
-  picture_->TilePattern(state_, stretch_ ? stretch_() : true, ColorMode::Recorded);
-  picture_->Flush();
+  DrawTiling();
   QApplication::restoreOverrideCursor();
 }
 
 void Displayer::ShowHexTiling() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  picture_->SetScaleModeTwips();
-  ShowMessage();
-  picture_->TilePattern(state_, stretch_ ? stretch_() : true, ColorMode::Recorded);
-  picture_->Flush();
+  DrawTiling();
   QApplication::restoreOverrideCursor();
 }
 
@@ -230,23 +320,24 @@ void Displayer::paintEvent(QPaintEvent* event) {
     p.fillRect(area, Qt::black);
     return;
   }
-  const QImage& image = picture_->Image();
-  const qreal ratio = image.devicePixelRatio();
-  auto copy = [&](const QRect& r) {
-    p.drawImage(r, image, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
-  };
-  if (pictureHolds_ == Holds::Drawing) {
-    copy(area);
+  if (showsPicture_) {
+    if (timing_ && drawingsDone_ == timedDrawing_ && paintAt_ < 0.0)
+      paintAt_ = static_cast<double>(shownAt_.nsecsElapsed()) / 1e6;
+    const QImage& image = picture_->Image();
+    const qreal ratio = image.devicePixelRatio();
+    p.drawImage(area, image, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
   } else {
-    // Mostly background: filled rather than copied, the message copied over it.
-    p.fillRect(area, ToQColor(pictureBack_));
-    if (pictureHolds_ == Holds::Message) copy(area & MessageArea());
+    // The cleared picture with the message: filled rather than copied.
+    p.fillRect(area, ToQColor(messageBack_));
+    const QRect message = MessageArea();
+    if (area.intersects(message)) p.drawImage(QPointF(messagePixels_.topLeft()) / ratio_, message_);
+    if (area.contains(message) && (!screenShowsDrawing_ || area.contains(rect()))) {
+      screenShowsMessage_ = true;
+      if (timing_ && messageAt_ < 0.0) messageAt_ = static_cast<double>(shownAt_.nsecsElapsed()) / 1e6;
+    }
   }
-  if (pictureHolds_ == Holds::Message && area.contains(MessageArea()) &&
-      (!screenShowsDrawing_ || area.contains(rect())))
-    screenShowsMessage_ = true;
-  if (area.contains(rect())) screenShowsDrawing_ = pictureHolds_ == Holds::Drawing;
-  if (timing_ && drawingsDone_ == timedDrawing_ && !drawing_ && pictureHolds_ == Holds::Drawing) {
+  if (area.contains(rect())) screenShowsDrawing_ = showsPicture_;
+  if (timing_ && drawingsDone_ == timedDrawing_ && !drawing_ && showsPicture_) {
     timedDrawing_ = -1;
     // Reported once the painted picture has gone to the window system.
     QTimer::singleShot(0, this, &Displayer::ReportTiming);
@@ -254,16 +345,19 @@ void Displayer::paintEvent(QPaintEvent* event) {
 }
 
 void Displayer::ReportTiming() {
-  std::fprintf(stderr, "vantrel-display: %.2f ms %s %dx%d\n",
+  std::fprintf(stderr,
+               "vantrel-display: %.2f ms %s %dx%d (message %.1f, activated %.1f, drawn ahead %.1f, "
+               "painting %.1f)\n",
                static_cast<double>(shownAt_.nsecsElapsed()) / 1e6, timingFirst_ ? "first" : "warm",
-               picture_->Raster().Width(), picture_->Raster().Height());
+               picture_->Raster().Width(), picture_->Raster().Height(), messageAt_, activatedAt_,
+               aheadDoneAt_, paintAt_);
   std::fflush(stderr);
   timingFirst_ = false;
 }
 
 void Displayer::ReturnToMainWindow() {
   hide();
-  // Shown again, the window is painted whole from the picture.
+  // Shown again, the window is painted whole.
   screenShowsDrawing_ = false;
   screenShowsMessage_ = false;
   if (mainWindow_) {
@@ -274,10 +368,11 @@ void Displayer::ReturnToMainWindow() {
 
 void Displayer::mousePressEvent(QMouseEvent* event) {
   ReturnToMainWindow();
+  FinishAhead();
+  aheadHolds_ = false;
   picture_->Cls();
   pictureHolds_ = Holds::Nothing;
   pictureBack_ = picture_->BackColor();
-  screenShowsMessage_ = false;
   event->accept();
   Yield();
 }

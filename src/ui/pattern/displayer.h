@@ -3,9 +3,11 @@
 // screen that draws the pattern afresh each time it becomes the active window.
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "editor/element_state.h"
 
@@ -27,7 +29,7 @@ class Displayer : public QWidget {
    * showing (which otherwise does it), for the main window's screen.
    */
   void Prepare();
-  /** The picture as last drawn. */
+  /** The picture as last drawn (a drawing begun at the showing is finished first). */
   const QImage& Picture() const;
   /** How many drawings have run to their end. */
   int DrawingsDone() const { return drawingsDone_; }
@@ -54,18 +56,34 @@ class Displayer : public QWidget {
   void Load(QScreen* screen);
   QScreen* TargetScreen() const;
   void DrawOnce();
+  /** Puts the message on the screen, with its yield. */
   void ShowMessage();
-  /** Puts "Please Wait" on the cleared picture in the state's colours, unless it is there. */
-  void PutMessage();
+  /** Makes "Please Wait" in the state's colours, unless it is made already. */
+  void MakeMessage();
   /** The message's rectangle in the window, with a margin. */
   QRect MessageArea() const;
   void ShowSquareTiling();
   void ShowHexTiling();
   void ShowPentagon();
+  /** The message, then the pattern in the picture: the one drawn ahead if it still holds. */
+  void DrawTiling();
   void ReturnToMainWindow();
   /** Paints the whole picture in its back colour unless it already holds only that. */
   void ClearPicture();
   void ReportTiming();
+
+  /**
+   * Begins drawing the pattern into the picture on a drawing thread, from the state
+   * as it stands, while the window is being shown.
+   */
+  void StartAhead();
+  /** Waits for the drawing begun at the showing, if one runs. */
+  void FinishAhead() const;
+  /**
+   * Finishes the drawing begun at the showing and keeps it when it was drawn from
+   * the state as it stands now; the state then holds what the drawing wrote.
+   */
+  bool TakeAhead();
 
   ElementState& state_;
   std::function<bool()> stretch_;
@@ -77,11 +95,29 @@ class Displayer : public QWidget {
   enum class Holds { Nothing, Message, Drawing };
   Holds pictureHolds_ = Holds::Nothing;
   Color pictureBack_ = 0;
+  // "Please Wait" on its background, as the picture shows it: the pixels of the
+  // message's rectangle, made in the colours below.
+  QImage message_;
+  // Where message_ stands in the picture, in device pixels.
+  QRect messagePixels_;
+  // Device pixels to a logical one, as the picture was made.
+  qreal ratio_ = 1.0;
+  Color messageBack_ = 0;
   Color messageFore_ = 0;
+  // What the window shows: the message on the cleared picture, or the picture.
+  bool showsPicture_ = false;
   // Whether the window shows the message on the cleared picture, all painted.
   bool screenShowsMessage_ = false;
   // Whether the window may show more than the cleared picture.
   bool screenShowsDrawing_ = true;
+  // The drawing begun at the showing: the state it was drawn from, the copy the
+  // drawing wrote its fit into, and whether the picture still holds it.
+  mutable std::thread ahead_;
+  ElementState aheadFrom_;
+  ElementState aheadState_;
+  bool aheadStretch_ = true;
+  bool aheadFailed_ = false;
+  bool aheadHolds_ = false;
   // Timing of each display, from the showing to the complete picture (set by
   // VANTREL_DISPLAY_TIMING; "largest" also puts the largest pattern in place).
   bool timing_ = false;
@@ -89,6 +125,12 @@ class Displayer : public QWidget {
   bool timingFirst_ = true;
   int timedDrawing_ = -1;
   QElapsedTimer shownAt_;
+  // Milliseconds from the showing: the message painted, the activation, the
+  // drawing begun ahead done, the painting of the picture begun.
+  double messageAt_ = -1.0;
+  double activatedAt_ = -1.0;
+  double aheadDoneAt_ = -1.0;
+  double paintAt_ = -1.0;
   bool drawing_ = false;
   bool redrawWanted_ = false;
   int drawingsDone_ = 0;
