@@ -91,6 +91,40 @@ TEST_F(StitchAlongTest, DrawsTheCurrentStitchInItsColour) {
   EXPECT_EQ(seen, ToQColor(t_.Families[1].LineColor)) << seen.name().toStdString();
 }
 
+// Keys go where the focus is, as a person's keys do: whatever was clicked last, the
+// arrows step and Space plays, and the slider keeps its speed.
+TEST_F(StitchAlongTest, KeysStepWhereverTheLastClickLeftTheFocus) {
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  const auto press = [](Qt::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key);
+  };
+  press(Qt::Key_Right);
+  press(Qt::Key_Right);
+  EXPECT_EQ(window_->Position(), 2);
+  QTest::mouseClick(window_->ForwardButton(), Qt::LeftButton);
+  press(Qt::Key_Right);
+  EXPECT_EQ(window_->Position(), 4);
+  QTest::mouseClick(window_->BackButton(), Qt::LeftButton);
+  press(Qt::Key_Left);
+  EXPECT_EQ(window_->Position(), 2);
+  const int speed = window_->SpeedSlider()->value();
+  QTest::mouseClick(window_->SpeedSlider(), Qt::LeftButton, {}, QPoint(2, window_->SpeedSlider()->height() / 2));
+  press(Qt::Key_Right);
+  EXPECT_EQ(window_->Position(), 3);
+  press(Qt::Key_End);
+  EXPECT_EQ(window_->Position(), window_->StitchCount());
+  press(Qt::Key_Home);
+  EXPECT_EQ(window_->Position(), 0);
+  window_->SpeedSlider()->setValue(speed);
+  QTest::mouseClick(window_->PlayButton(), Qt::LeftButton);
+  EXPECT_TRUE(window_->Playing());
+  press(Qt::Key_Space);
+  EXPECT_FALSE(window_->Playing());
+}
+
 TEST_F(StitchAlongTest, PlaysAndPauses) {
   window_->SpeedSlider()->setValue(20);
   QTest::mouseClick(window_->PlayButton(), Qt::LeftButton);

@@ -160,6 +160,12 @@ StitchAlongWindow::StitchAlongWindow(QWidget* parent) : QWidget(parent, Qt::Wind
   controls->addWidget(jump_);
   controls->addWidget(go_);
   layout->addLayout(controls);
+  // The window's keys (arrows, Space, Home, End) reach it from the card, which holds
+  // the focus; buttons and the slider take it only by Tab, so a click on Forward
+  // leaves the arrows stepping instead of moving the focus or the speed.
+  canvas_->setFocusPolicy(Qt::StrongFocus);
+  const QList<QWidget*> byTab{back_, play_, forward_, speed_, go_};
+  for (QWidget* w : byTab) w->setFocusPolicy(Qt::TabFocus);
 
   timer_ = new QTimer(this);
   connect(timer_, &QTimer::timeout, this, &StitchAlongWindow::Tick);
@@ -209,6 +215,7 @@ void StitchAlongWindow::ShowDesign(const Design& design, const QString& filePath
   sessionDesign_ = design;
   position_ = -1;
   GoTo(start);
+  canvas_->setFocus();
 }
 
 void StitchAlongWindow::GoTo(int stitch) {
