@@ -215,6 +215,21 @@ e2e_wait_gone() {  # WINDOW TIMEOUT-S: waits until the window is no longer visib
   return 1
 }
 
+e2e_wait_only() {  # TIMEOUT-S WINDOW...: waits until no other window of the program shows (a
+  # completer's or a combo box's popup), and that stays so for 0.3 s
+  local t=$1 i w quiet=0 other; shift
+  for i in $(seq $((t * 10))); do
+    other=0
+    for w in $(e2e_windows); do
+      [[ " $* " == *" $w "* ]] || other=1
+    done
+    if [ $other -eq 0 ]; then quiet=$((quiet + 1)); else quiet=0; fi
+    [ $quiet -ge 3 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 e2e_wait_active() {  # WINDOW TIMEOUT-S
   local w=$1 t=$2 i
   for i in $(seq $((t * 10))); do
