@@ -109,6 +109,21 @@ QImage RunsPicture(int w, int h) {
   return image;
 }
 
+/**
+ * Few inked pixels on white, each with its own colour: most byte values come up
+ * once or twice among the literals, so a code made from a sample of them must
+ * still cover every one.
+ */
+QImage RareValuesPicture(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(QColor(255, 255, 255));
+  for (int k = 0; k < 256; ++k) {
+    const int x = (k * 37) % w, y = (k * 11) % h;
+    image.setPixel(x, y, qRgb(k, 255 - k, (k * 7) % 256));
+  }
+  return image;
+}
+
 struct KindCase {
   const char* Name;
   QImage (*Make)(int, int);
@@ -151,8 +166,35 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"RunsPrimeWidth", RunsPicture, 4099, 37, 5, 0.5}, KindCase{"RunsOnePixelWide", RunsPicture, 1, 300, 2, 50.0},
         // The widest pictures get the fewest rows a strip; 22 rows leave a strip of one row at the end.
         KindCase{"WidestWithOneRowStrip", RunsPicture, 16384, 22, 4, 0.5},
-        KindCase{"WidestNoiseOneRow", NoisePicture, 16384, 1, 4, 1.02}),
+        KindCase{"WidestNoiseOneRow", NoisePicture, 16384, 1, 4, 1.02},
+        // Literal values that a sample of the literals misses.
+        KindCase{"RareValues", RareValuesPicture, 640, 96, 2, 0.05}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+/** The rows are filtered and searched several pixels a step: every width up to a few steps, and the ends of each. */
+class PngWriterWidthTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(PngWriterWidthTest, RunsAndLiteralsComeBackAtEveryWidth) {
+  const int w = GetParam(), h = 14;
+  for (const QImage& picture : {RunsPicture(w, h), TestPicture(w, h), NoisePicture(w, h)}) {
+    // The rows lie in a wider buffer whose pixels past the width are noise, which must not leak in.
+    QImage wider = NoisePicture(w + 5, h);
+    {
+      QPainter p(&wider);
+      p.drawImage(0, 0, picture);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(WritePng(buffer, reinterpret_cast<const std::uint32_t*>(wider.constBits()), w, h,
+                         static_cast<int>(wider.bytesPerLine() / 4), 96.0, 2));
+    const QImage back = QImage::fromData(buffer.data(), "png");
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), picture);
+    EXPECT_EQ(InflatedSize(buffer.data(), w, h), qsizetype{h} * (3 * qsizetype{w} + 1));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, PngWriterWidthTest, ::testing::Range(1, 20));
 
 class PngWriterTest : public ::testing::TestWithParam<PictureCase> {};
 

@@ -5,11 +5,15 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
-#include <cstring>
 #include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vantrel {
 namespace {
@@ -35,10 +39,11 @@ std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t siz
   const auto& t = tables.Table;
   crc = ~crc;
   for (; size >= 8; size -= 8, data += 8) {
-    std::uint32_t low, high;
-    std::memcpy(&low, data, 4);  // little-endian
-    std::memcpy(&high, data + 4, 4);
-    low ^= crc;
+    const std::uint32_t low = (std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 | std::uint32_t{data[2]} << 16 |
+                               std::uint32_t{data[3]} << 24) ^
+                              crc;
+    const std::uint32_t high = std::uint32_t{data[4]} | std::uint32_t{data[5]} << 8 | std::uint32_t{data[6]} << 16 |
+                               std::uint32_t{data[7]} << 24;
     crc = t[7][low & 0xFFu] ^ t[6][(low >> 8) & 0xFFu] ^ t[5][(low >> 16) & 0xFFu] ^ t[4][low >> 24] ^
           t[3][high & 0xFFu] ^ t[2][(high >> 8) & 0xFFu] ^ t[1][(high >> 16) & 0xFFu] ^ t[0][high >> 24];
   }
@@ -62,44 +67,7 @@ std::uint32_t CombineAdler(std::uint32_t first, std::uint32_t second, std::size_
   return sum1 | (sum2 << 16);
 }
 
-// --- deflate ------------------------------------------------------------
-
-/** Bits to bytes, the first bit lowest; the caller reserves room for what it writes. */
-class BitWriter {
- public:
-  explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out), start_(out.size()) {}
-  ~BitWriter() { out_.resize(start_ + written_); }
-  BitWriter(const BitWriter&) = delete;
-  BitWriter& operator=(const BitWriter&) = delete;
-  /** Makes room for `bytes` more bytes of output. */
-  void Reserve(std::size_t bytes) { out_.resize(start_ + written_ + bytes + 16); }
-  void Put(std::uint32_t bits, int count) {
-    buffer_ |= static_cast<std::uint64_t>(bits) << filled_;
-    filled_ += count;
-    if (filled_ >= 32) {
-      const auto word = static_cast<std::uint32_t>(buffer_);
-      std::memcpy(out_.data() + start_ + written_, &word, 4);  // little-endian: the first bits first
-      written_ += 4;
-      buffer_ >>= 32;
-      filled_ -= 32;
-    }
-  }
-  void AlignToByte() {
-    while (filled_ > 0) {
-      out_[start_ + written_++] = static_cast<std::uint8_t>(buffer_);
-      buffer_ >>= 8;
-      filled_ = filled_ > 8 ? filled_ - 8 : 0;
-    }
-  }
-  void PutByte(std::uint8_t b) { out_[start_ + written_++] = b; }
-
- private:
-  std::vector<std::uint8_t>& out_;
-  std::size_t start_;
-  std::size_t written_ = 0;
-  std::uint64_t buffer_ = 0;
-  int filled_ = 0;
-};
+// --- deflate codes ------------------------------------------------------------
 
 std::uint32_t Reversed(std::uint32_t code, int length) {
   std::uint32_t r = 0;
@@ -109,403 +77,632 @@ std::uint32_t Reversed(std::uint32_t code, int length) {
 
 constexpr int kMinMatch = 3;
 constexpr int kMaxMatch = 258;
+constexpr int kLitLenSymbols = 286;
+constexpr int kDistanceSymbols = 30;
+constexpr int kEndOfBlock = 256;
+// Four codes of this length and the seven bits left over fit the 64-bit bit buffer.
+constexpr int kLongestCode = 14;
 
-struct FixedCodes {
-  // Literal and length symbols 0..287: bits already reversed for the LSB-first stream.
-  std::array<std::uint32_t, 288> Code{};
-  std::array<std::uint8_t, 288> Length{};
-  // Per match length 3..258: the symbol, its extra bits and their value.
-  std::array<std::uint16_t, kMaxMatch + 1> LengthSymbol{};
-  std::array<std::uint8_t, kMaxMatch + 1> LengthExtraBits{};
-  std::array<std::uint16_t, kMaxMatch + 1> LengthExtra{};
-  std::array<std::uint32_t, 30> DistanceCode{};
+/** Per match length 3..258: its symbol, extra bits and their value. */
+struct LengthCodes {
+  std::array<std::uint16_t, kMaxMatch + 1> Symbol{};
+  std::array<std::uint8_t, kMaxMatch + 1> ExtraBits{};
+  std::array<std::uint16_t, kMaxMatch + 1> Extra{};
 
-  FixedCodes() {
-    for (int s = 0; s < 288; ++s) {
-      std::uint32_t code;
-      int length;
-      if (s < 144) {
-        code = 0x30u + static_cast<std::uint32_t>(s);
-        length = 8;
-      } else if (s < 256) {
-        code = 0x190u + static_cast<std::uint32_t>(s - 144);
-        length = 9;
-      } else if (s < 280) {
-        code = static_cast<std::uint32_t>(s - 256);
-        length = 7;
-      } else {
-        code = 0xC0u + static_cast<std::uint32_t>(s - 280);
-        length = 8;
-      }
-      Code[static_cast<std::size_t>(s)] = Reversed(code, length);
-      Length[static_cast<std::size_t>(s)] = static_cast<std::uint8_t>(length);
-    }
+  LengthCodes() {
     static const int base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
     static const int extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
     for (int i = 0; i < 29; ++i) {
-      const int last = i + 1 < 29 ? base[i + 1] - 1 : 258;
-      for (int len = base[i]; len <= std::min(last, kMaxMatch); ++len) {
-        LengthSymbol[static_cast<std::size_t>(len)] = static_cast<std::uint16_t>(257 + i);
-        LengthExtraBits[static_cast<std::size_t>(len)] = static_cast<std::uint8_t>(extra[i]);
-        LengthExtra[static_cast<std::size_t>(len)] = static_cast<std::uint16_t>(len - base[i]);
+      const int last = i + 1 < 29 ? base[i + 1] - 1 : kMaxMatch;
+      for (int len = base[i]; len <= last; ++len) {
+        Symbol[static_cast<std::size_t>(len)] = static_cast<std::uint16_t>(257 + i);
+        ExtraBits[static_cast<std::size_t>(len)] = static_cast<std::uint8_t>(extra[i]);
+        Extra[static_cast<std::size_t>(len)] = static_cast<std::uint16_t>(len - base[i]);
       }
     }
     // Length 258 has its own symbol, 285, with no extra bits.
-    LengthSymbol[kMaxMatch] = 285;
-    LengthExtraBits[kMaxMatch] = 0;
-    LengthExtra[kMaxMatch] = 0;
-    for (std::uint32_t d = 0; d < 30; ++d) DistanceCode[d] = Reversed(d, 5);
+    Symbol[kMaxMatch] = 285;
+    ExtraBits[kMaxMatch] = 0;
+    Extra[kMaxMatch] = 0;
   }
 };
 
-const FixedCodes& Codes() {
-  static const FixedCodes codes;
+const LengthCodes& Lengths() {
+  static const LengthCodes codes;
   return codes;
 }
 
-/** The distance symbol of d (1..32768) and the base distance it counts from. */
-void DistanceSymbol(int d, int& symbol, int& extraBits, int& extraValue) {
-  if (d <= 4) {
-    symbol = d - 1;
-    extraBits = 0;
-    extraValue = 0;
+/**
+ * Huffman code lengths for `counts[0..n)`, none above `maxLength`; unused symbols
+ * get 0. Two queues over the counts in order build the tree without a heap.
+ */
+void CodeLengths(const std::uint32_t* counts, int n, int maxLength, std::uint8_t* lengths) {
+  std::fill(lengths, lengths + n, std::uint8_t{0});
+  std::array<int, kLitLenSymbols> order{};
+  int used = 0;
+  for (int k = 0; k < n; ++k)
+    if (counts[k] > 0) order[static_cast<std::size_t>(used++)] = k;
+  if (used < 2) {
+    for (int i = 0; i < used; ++i) lengths[order[static_cast<std::size_t>(i)]] = 1;
     return;
   }
-  const std::uint32_t v = static_cast<std::uint32_t>(d - 1);
-  const int n = 31 - __builtin_clz(v);  // the top bit's place, at least 2
-  symbol = 2 * n + static_cast<int>((v >> (n - 1)) & 1u);
-  extraBits = n - 1;
-  const int base = (1 << n) + static_cast<int>(((v >> (n - 1)) & 1u) << (n - 1)) + 1;
-  extraValue = d - base;
-}
-
-/** One parsed piece: a literal byte (Distance 0) or a match of Length bytes Distance back. */
-struct Token {
-  std::uint16_t Length;
-  std::uint16_t Distance;
-};
-
-/** Huffman code lengths for the counts, none above `maxLength`; unused symbols get 0. */
-std::vector<std::uint8_t> CodeLengths(std::vector<std::uint32_t> counts, int maxLength) {
-  const int n = static_cast<int>(counts.size());
-  std::vector<std::uint8_t> lengths(counts.size(), 0);
+  // Halving the counts below keeps this order, so one sort serves every try.
+  std::sort(order.begin(), order.begin() + used, [&](int a, int b) { return counts[a] < counts[b]; });
+  // Nodes 0..used-1 are the leaves in order of weight; from used on, the joined ones, made in order of weight too.
+  std::array<std::uint64_t, 2 * kLitLenSymbols> weight{};
+  std::array<int, 2 * kLitLenSymbols> parent{};
+  std::array<int, 2 * kLitLenSymbols> depth{};
+  for (int i = 0; i < used; ++i) weight[static_cast<std::size_t>(i)] = counts[order[static_cast<std::size_t>(i)]];
   for (;;) {
-    std::vector<std::pair<std::uint64_t, int>> heap;  // (weight, node), a min-heap
-    std::vector<int> parent(2 * counts.size(), -1);
-    for (int k = 0; k < n; ++k)
-      if (counts[static_cast<std::size_t>(k)] > 0) heap.push_back({counts[static_cast<std::size_t>(k)], k});
-    if (heap.size() < 2) {
-      for (const auto& [w, k] : heap) lengths[static_cast<std::size_t>(k)] = 1;
-      return lengths;
+    int leaf = 0, joined = used, made = used;
+    const auto take = [&] {
+      if (leaf < used && (joined >= made || weight[static_cast<std::size_t>(leaf)] <= weight[static_cast<std::size_t>(joined)]))
+        return leaf++;
+      return joined++;
+    };
+    while (made < 2 * used - 1) {
+      const int a = take();
+      const int b = take();
+      weight[static_cast<std::size_t>(made)] = weight[static_cast<std::size_t>(a)] + weight[static_cast<std::size_t>(b)];
+      parent[static_cast<std::size_t>(a)] = made;
+      parent[static_cast<std::size_t>(b)] = made;
+      ++made;
     }
-    const auto greater = [](const auto& x, const auto& y) { return x > y; };
-    std::make_heap(heap.begin(), heap.end(), greater);
-    int next = n;
-    while (heap.size() > 1) {
-      std::pop_heap(heap.begin(), heap.end(), greater);
-      const auto a = heap.back();
-      heap.pop_back();
-      std::pop_heap(heap.begin(), heap.end(), greater);
-      const auto b = heap.back();
-      heap.pop_back();
-      parent[static_cast<std::size_t>(a.second)] = next;
-      parent[static_cast<std::size_t>(b.second)] = next;
-      heap.push_back({a.first + b.first, next++});
-      std::push_heap(heap.begin(), heap.end(), greater);
-    }
+    // Parents come after their children: depths from the root down.
+    depth[static_cast<std::size_t>(made - 1)] = 0;
+    for (int i = made - 2; i >= 0; --i)
+      depth[static_cast<std::size_t>(i)] = depth[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])] + 1;
     int longest = 0;
-    for (int k = 0; k < n; ++k) {
-      if (counts[static_cast<std::size_t>(k)] == 0) continue;
-      int depth = 0;
-      for (int p = parent[static_cast<std::size_t>(k)]; p >= 0; p = parent[static_cast<std::size_t>(p)]) ++depth;
-      lengths[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(depth);
-      longest = std::max(longest, depth);
-    }
-    if (longest <= maxLength) return lengths;
+    for (int i = 0; i < used; ++i) longest = std::max(longest, depth[static_cast<std::size_t>(i)]);
+    if (longest <= maxLength) break;
     // Flatter counts give a shallower tree; used symbols stay used.
-    for (std::uint32_t& c : counts)
-      if (c > 0) c = (c + 1) / 2;
+    for (int i = 0; i < used; ++i) weight[static_cast<std::size_t>(i)] = (weight[static_cast<std::size_t>(i)] + 1) / 2;
   }
+  for (int i = 0; i < used; ++i)
+    lengths[order[static_cast<std::size_t>(i)]] = static_cast<std::uint8_t>(depth[static_cast<std::size_t>(i)]);
 }
 
 /** Canonical codes for the lengths, bit-reversed for the stream. */
-std::vector<std::uint32_t> CanonicalCodes(const std::vector<std::uint8_t>& lengths) {
+void CanonicalCodes(const std::uint8_t* lengths, int n, std::uint32_t* codes) {
   std::array<std::uint32_t, 16> count{}, next{};
-  for (std::uint8_t l : lengths) ++count[l];
+  for (int k = 0; k < n; ++k) ++count[lengths[k]];
   count[0] = 0;
   std::uint32_t code = 0;
   for (int bits = 1; bits < 16; ++bits) {
     code = (code + count[static_cast<std::size_t>(bits - 1)]) << 1;
     next[static_cast<std::size_t>(bits)] = code;
   }
-  std::vector<std::uint32_t> codes(lengths.size(), 0);
-  for (std::size_t k = 0; k < lengths.size(); ++k)
-    if (lengths[k] > 0) codes[k] = Reversed(next[lengths[k]]++, lengths[k]);
-  return codes;
+  for (int k = 0; k < n; ++k) codes[k] = lengths[k] > 0 ? Reversed(next[lengths[k]]++, lengths[k]) : 0;
 }
-
-/** A strip's tokens and how often each symbol comes up in them. */
-struct Tokens {
-  Token* Data = nullptr;
-  std::size_t Size = 0;
-  std::vector<std::uint32_t> LitCounts = std::vector<std::uint32_t>(286, 0);
-  std::vector<std::uint32_t> DistCounts = std::vector<std::uint32_t>(30, 0);
-  // The matches' extra bits, all told.
-  std::size_t ExtraBits = 0;
-};
 
 /**
- * Writes the tokens as one block of codes made for them (the last one of the
- * stream when `final`), ending on a byte boundary.
+ * Bits to bytes, the first bit lowest, through a 64-bit buffer that is stored
+ * whole after every few codes: `Flush` keeps fewer than eight bits, so codes of
+ * up to 56 bits may be put between flushes. The caller makes room for eight bytes
+ * beyond what it writes.
  */
-void Deflate(const Tokens& parsed, bool final, std::vector<std::uint8_t>& out) {
-  const FixedCodes& fixed = Codes();
-  std::vector<std::uint32_t> litCounts = parsed.LitCounts, distCounts = parsed.DistCounts;
-  const std::size_t extraBits = parsed.ExtraBits;
-  litCounts[256] = 1;  // the end of the block
-  // Two codes at least in each tree, so that every tree is complete.
-  if (std::count_if(litCounts.begin(), litCounts.end(), [](std::uint32_t c) { return c > 0; }) < 2) ++litCounts[0];
-  for (std::size_t k = 0; k < 2; ++k)
-    if (std::count_if(distCounts.begin(), distCounts.end(), [](std::uint32_t c) { return c > 0; }) < 2 &&
-        distCounts[k] == 0)
-      distCounts[k] = 1;
-  const std::vector<std::uint8_t> litLengths = CodeLengths(litCounts, 15);
-  const std::vector<std::uint8_t> distLengths = CodeLengths(distCounts, 15);
-  const std::vector<std::uint32_t> litCodes = CanonicalCodes(litLengths);
-  const std::vector<std::uint32_t> distCodes = CanonicalCodes(distLengths);
+struct BitSink {
+  std::uint8_t* Out;
+  std::uint64_t Buffer = 0;
+  unsigned Filled = 0;
 
-  int hlit = 286;
-  while (hlit > 257 && litLengths[static_cast<std::size_t>(hlit - 1)] == 0) --hlit;
-  int hdist = 30;
-  while (hdist > 1 && distLengths[static_cast<std::size_t>(hdist - 1)] == 0) --hdist;
-  std::vector<std::uint8_t> all(litLengths.begin(), litLengths.begin() + hlit);
-  all.insert(all.end(), distLengths.begin(), distLengths.begin() + hdist);
-
-  // The code lengths themselves, with runs folded: 16 repeats the last length, 17 and 18 repeat zero.
-  struct LengthToken {
-    std::uint8_t Symbol, ExtraBits, Extra;
-  };
-  std::vector<LengthToken> lengthTokens;
-  for (std::size_t i = 0; i < all.size();) {
-    const std::uint8_t v = all[i];
-    std::size_t run = 1;
-    while (i + run < all.size() && all[i + run] == v) ++run;
-    i += run;
-    if (v == 0) {
-      while (run >= 11) {
-        const std::size_t r = std::min<std::size_t>(run, 138);
-        lengthTokens.push_back({18, 7, static_cast<std::uint8_t>(r - 11)});
-        run -= r;
-      }
-      if (run >= 3) {
-        lengthTokens.push_back({17, 3, static_cast<std::uint8_t>(run - 3)});
-        run = 0;
-      }
-      for (; run > 0; --run) lengthTokens.push_back({0, 0, 0});
-    } else {
-      lengthTokens.push_back({v, 0, 0});
-      --run;
-      while (run >= 3) {
-        const std::size_t r = std::min<std::size_t>(run, 6);
-        lengthTokens.push_back({16, 2, static_cast<std::uint8_t>(r - 3)});
-        run -= r;
-      }
-      for (; run > 0; --run) lengthTokens.push_back({v, 0, 0});
+  void Put(std::uint64_t bits, unsigned count) {
+    Buffer |= bits << Filled;
+    Filled += count;
+  }
+  void Flush() {
+    for (unsigned k = 0; k < 8; ++k) Out[k] = static_cast<std::uint8_t>(Buffer >> (8 * k));
+    Out += Filled >> 3;
+    Buffer >>= Filled & ~7u;
+    Filled &= 7u;
+  }
+  /** Writes the last bits, padded with zeros to a whole byte. */
+  void AlignToByte() {
+    Flush();
+    if (Filled > 0) {
+      *Out++ = static_cast<std::uint8_t>(Buffer);
+      Buffer = 0;
+      Filled = 0;
     }
   }
-  std::vector<std::uint32_t> clCounts(19, 0);
-  for (const LengthToken& t : lengthTokens) ++clCounts[t.Symbol];
-  for (std::size_t k : {std::size_t{0}, std::size_t{18}})
-    if (std::count_if(clCounts.begin(), clCounts.end(), [](std::uint32_t c) { return c > 0; }) < 2 && clCounts[k] == 0)
-      clCounts[k] = 1;
-  const std::vector<std::uint8_t> clLengths = CodeLengths(clCounts, 7);
-  const std::vector<std::uint32_t> clCodes = CanonicalCodes(clLengths);
-  static const std::uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-  int hclen = 19;
-  while (hclen > 4 && clLengths[order[hclen - 1]] == 0) --hclen;
-
-  BitWriter bits(out);
-  // Every code is at most 15 bits with at most 13 extra: never more than four bytes a token.
-  // The block's exact size in bits, so that the room is made once and only what is written is touched.
-  std::size_t blockBits = 17 + 3 * static_cast<std::size_t>(hclen) + extraBits;
-  for (const LengthToken& t : lengthTokens) blockBits += clLengths[t.Symbol] + std::size_t{t.ExtraBits};
-  for (std::size_t k = 0; k < litCounts.size(); ++k) blockBits += std::size_t{litCounts[k]} * litLengths[k];
-  for (std::size_t k = 0; k < distCounts.size(); ++k) blockBits += std::size_t{distCounts[k]} * distLengths[k];
-  bits.Reserve(blockBits / 8 + 16);
-  bits.Put(final ? 1u : 0u, 1);
-  bits.Put(2u, 2);  // codes made for this block
-  bits.Put(static_cast<std::uint32_t>(hlit - 257), 5);
-  bits.Put(static_cast<std::uint32_t>(hdist - 1), 5);
-  bits.Put(static_cast<std::uint32_t>(hclen - 4), 4);
-  for (int k = 0; k < hclen; ++k) bits.Put(clLengths[order[k]], 3);
-  for (const LengthToken& t : lengthTokens) {
-    bits.Put(clCodes[t.Symbol], clLengths[t.Symbol]);
-    if (t.ExtraBits > 0) bits.Put(t.Extra, t.ExtraBits);
-  }
-  for (const Token* t = parsed.Data; t != parsed.Data + parsed.Size; ++t) {
-    if (t->Distance == 0) {
-      bits.Put(litCodes[t->Length], litLengths[t->Length]);
-      continue;
-    }
-    const std::size_t symbol = fixed.LengthSymbol[t->Length];
-    bits.Put(litCodes[symbol], litLengths[symbol]);
-    if (fixed.LengthExtraBits[t->Length] > 0) bits.Put(fixed.LengthExtra[t->Length], fixed.LengthExtraBits[t->Length]);
-    int ds, de, dv;
-    DistanceSymbol(t->Distance, ds, de, dv);
-    bits.Put(distCodes[static_cast<std::size_t>(ds)], distLengths[static_cast<std::size_t>(ds)]);
-    if (de > 0) bits.Put(static_cast<std::uint32_t>(dv), de);
-  }
-  bits.Put(litCodes[256], litLengths[256]);  // end of block
-  if (!final) {
-    // An empty stored block brings the stream to a byte boundary, so the next strip can follow.
-    bits.Put(0u, 3);
-    bits.AlignToByte();
-    for (std::uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) bits.PutByte(b);
-  } else {
-    bits.AlignToByte();
-  }
-}
+};
 
 // --- rows, filtered and parsed in one pass -------------------------------------------
 
 /**
- * The tokens of one strip's filtered bytes, with their Adler-32. The pictures are
- * mostly flat with thin lines, so filtered rows are mostly zeros: runs of zeros
- * become matches one byte back, a filtered pixel repeated becomes a match three
- * bytes back, and everything else a literal. Runs cost one step for the checksum.
+ * A match of Length bytes Distance back (1 or 3), after Literals literal bytes
+ * (which the parse keeps apart, in order).
+ */
+struct Match {
+  std::uint32_t Literals;
+  std::uint16_t Length;
+  std::uint16_t Distance;
+};
+
+constexpr std::uint32_t kRgb = 0xFFFFFFu;
+// No filtered pixel has this value, so it equals none of them.
+constexpr std::uint32_t kNoPixel = 0xFFFFFFFFu;
+
+/** The filtered bytes of p against q, byte by byte modulo 256, as 0x00RRGGBB. */
+inline std::uint32_t Difference(std::uint32_t p, std::uint32_t q) {
+  constexpr std::uint32_t kHigh = 0x80808080u;
+  return ((((p | kHigh) - (q & ~kHigh)) ^ ((p ^ ~q) & kHigh))) & kRgb;
+}
+
+/**
+ * out[x] = Difference(row[x], ref[x]) for x in [0, n), four pixels a step where the
+ * processor has vectors; how many of them are zero.
+ */
+int FilterRow(const std::uint32_t* row, const std::uint32_t* ref, int n, std::uint32_t* out) {
+  int x = 0, zeros = 0;
+#if defined(__SSE2__)
+  const __m128i rgb = _mm_set1_epi32(static_cast<int>(kRgb));
+  const __m128i zero = _mm_setzero_si128();
+  __m128i counted = _mm_setzero_si128();
+  for (; x + 4 <= n; x += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ref + x));
+    const __m128i d = _mm_and_si128(_mm_sub_epi8(p, q), rgb);  // byte by byte, modulo 256
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), d);
+    counted = _mm_sub_epi32(counted, _mm_cmpeq_epi32(d, zero));
+  }
+  alignas(16) std::int32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counted);
+  zeros = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+#endif
+  for (; x < n; ++x) {
+    out[x] = Difference(row[x], ref[x]);
+    zeros += out[x] == 0;
+  }
+  return zeros;
+}
+
+/**
+ * The first x in [from, width) where the filtered pixel f[x] is zero or repeats
+ * f[x - 1] (f[-1] must be readable), or width.
+ */
+int NextRunStart(const std::uint32_t* f, int from, int width) {
+  int x = from;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 4 <= width; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + x));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + x - 1));
+    const int found =
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_cmpeq_epi32(v, zero), _mm_cmpeq_epi32(v, before))));
+    if (found != 0) return x + __builtin_ctz(static_cast<unsigned>(found));
+  }
+#endif
+  for (; x < width; ++x)
+    if (f[x] == 0 || f[x] == f[x - 1]) return x;
+  return width;
+}
+
+/** The first x in [from, width) where f[x] is not zero, or width. */
+int ZerosEnd(const std::uint32_t* f, int from, int width) {
+  int x = from;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 8 <= width; x += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + x));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + x + 4));
+    const int zeros = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, zero))) |
+                      (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(w, zero))) << 4);
+    if (zeros != 0xFF) return x + __builtin_ctz(~static_cast<unsigned>(zeros));
+  }
+#endif
+  for (; x < width; ++x)
+    if (f[x] != 0) return x;
+  return width;
+}
+
+/**
+ * One strip's filtered bytes as literals and matches, with the symbol counts and
+ * the Adler-32. The pictures are mostly flat with thin lines, so filtered rows are
+ * mostly zeros: a run of zeros becomes a match one byte back, a filtered pixel
+ * repeated a match three bytes back, and everything else literals. Each row is
+ * filtered whole, with vectors; the walk then finds the runs with vectors too and
+ * handles the literal pixels between them in a tight loop. Runs cost one step
+ * each, also for the checksum.
  */
 class StripParser {
  public:
-  /** Tokens go to `parsed`, whose room holds one for each byte of the rows given. */
-  explicit StripParser(Tokens& parsed) : parsed_(parsed), codes_(Codes()) {}
+  /**
+   * Room: `literals` for every byte of the rows given and eight more, `matches` for
+   * a third of them and one more a row, `rows` for two rows of `width` + 8 filtered pixels.
+   */
+  StripParser(std::uint8_t* literals, Match* matches, std::uint32_t* rows, int width)
+      : literals_(literals), lit_(literals), matches_(matches), up_(rows + 1), sub_(rows + width + 9) {
+    // Before the first pixel: a value no filtered pixel has, so that nothing repeats it.
+    up_[-1] = sub_[-1] = kNoPixel;
+  }
 
   /** Row `row` (`above` the row before it, or null) as its filter byte and filtered pixels. */
   void Row(const std::uint32_t* row, const std::uint32_t* above, int width) {
-    // Up or Sub, whichever leaves more pixels unchanged.
-    bool up = false;
-    if (above) {
-      int sameUp = 0, sameLeft = 0;
-      for (int x = 0; x < width; ++x) sameUp += ((row[x] ^ above[x]) & kRgb) == 0;
-      for (int x = 1; x < width; ++x) sameLeft += ((row[x] ^ row[x - 1]) & kRgb) == 0;
-      up = sameUp > sameLeft;
-    }
-    Literal(up ? 2 : 1);
-    if (up)
-      Pixels(row, width, [above](int x) { return above[x]; });
-    else
-      Pixels(row, width, [row](int x) { return x > 0 ? row[x - 1] : 0u; });
+    // Sub, the left of the first pixel counting as black; or Up, when it leaves more pixels unchanged.
+    sub_[0] = row[0] & kRgb;
+    const int sameLeft = width > 1 ? FilterRow(row + 1, row, width - 1, sub_ + 1) : 0;
+    const bool up = above && FilterRow(row, above, width, up_) > sameLeft;
+    const std::uint8_t filter = up ? 2 : 1;
+    *lit_++ = filter;
+    a_ += filter;
+    b_ += a_;
+    Pixels(up ? up_ : sub_, width);
+    a_ %= kAdlerBase;
+    b_ %= kAdlerBase;
+    bytes_ += 1 + 3 * static_cast<std::size_t>(width);
   }
 
-  std::uint32_t Adler() {
-    Reduce();
-    return (b_ << 16) | a_;
-  }
+  /** The literals after the last match. */
+  std::uint32_t TrailingLiterals() const { return static_cast<std::uint32_t>(lit_ - literals_) - litBefore_; }
+  std::size_t MatchCount() const { return static_cast<std::size_t>(match_ - matches_); }
+  std::uint32_t LiteralCount() const { return static_cast<std::uint32_t>(lit_ - literals_); }
+  std::uint32_t Adler() const { return static_cast<std::uint32_t>((b_ << 16) | a_); }
   std::size_t Bytes() const { return bytes_; }
 
- private:
-  static constexpr std::uint32_t kRgb = 0xFFFFFFu;
-
-  /** The filtered bytes of p against q, as 0x00RRGGBB. */
-  static std::uint32_t Difference(std::uint32_t p, std::uint32_t q) {
-    const std::uint32_t r = ((p >> 16) - (q >> 16)) & 0xFFu;
-    const std::uint32_t g = ((p >> 8) - (q >> 8)) & 0xFFu;
-    const std::uint32_t b = (p - q) & 0xFFu;
-    return (r << 16) | (g << 8) | b;
+  /** The literal and length symbols' counts, and the matches' extra bits, all told. */
+  void LitLenCounts(std::uint32_t* counts, std::uint64_t& extraBits) const {
+    const LengthCodes& lengths = Lengths();
+    // The literals' counts from every fourth literal, each value counted at least once:
+    // close enough for their codes, and every value that may come up has one.
+    std::array<std::array<std::uint32_t, 256>, 2> sampled{};
+    const auto n = static_cast<std::size_t>(lit_ - literals_);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      ++sampled[0][literals_[i]];
+      ++sampled[1][literals_[i + 4]];
+    }
+    for (; i < n; i += 4) ++sampled[0][literals_[i]];
+    for (int v = 0; v < 256; ++v) {
+      const auto k = static_cast<std::size_t>(v);
+      counts[v] = 4 * (sampled[0][k] + sampled[1][k]) + 1;
+    }
+    for (int s = 256; s < kLitLenSymbols; ++s) counts[s] = 0;
+    extraBits = 0;
+    for (int len = kMinMatch; len <= kMaxMatch; ++len) {
+      const auto k = static_cast<std::size_t>(len);
+      counts[lengths.Symbol[k]] += lengthCounts_[k];
+      extraBits += std::uint64_t{lengthCounts_[k]} * lengths.ExtraBits[k];
+    }
   }
+  std::uint32_t DistanceCount(int distance) const { return distanceCounts_[distance == 1 ? 0 : 1]; }
 
-  template <class Reference>
-  void Pixels(const std::uint32_t* row, int width, Reference ref) {
-    int x = 0;
-    while (x < width) {
-      const std::uint32_t d = Difference(row[x], ref(x));
-      int end = x + 1;
+ private:
+  /** Walks the filtered row `f` (f[-1] none). */
+  void Pixels(const std::uint32_t* f, int width) {
+    for (int x = 0; x < width;) {
+      const int run = NextRunStart(f, x, width);
+      Literals(f + x, run - x);
+      x = run;
+      if (x == width) break;
+      const std::uint32_t d = f[x];
       if (d == 0) {
-        while (end < width && ((row[end] ^ ref(end)) & kRgb) == 0) ++end;
-        Zeros(3 * static_cast<std::size_t>(end - x));
-      } else {
-        Literal(static_cast<std::uint8_t>(d >> 16));
-        Literal(static_cast<std::uint8_t>(d >> 8));
-        Literal(static_cast<std::uint8_t>(d));
-        while (end < width && Difference(row[end], ref(end)) == d) ++end;
-        if (end > x + 1) Repeats(d, end - x - 1);
+        // The pixel and the zeros after it.
+        const int end = ZerosEnd(f, x + 1, width);
+        std::size_t zeros = 3 * static_cast<std::size_t>(end - x);
+        const bool afterZero = (f[x - 1] & 0xFFu) == 0;
+        if (!afterZero) {
+          if (end - x == 1) {
+            // One lone zero pixel: cheaper as three literals.
+            Literals(f + x, 1);
+            ++x;
+            continue;
+          }
+          // A zero first, for the match to copy.
+          *lit_++ = 0;
+          --zeros;
+        }
+        b_ += static_cast<std::uint64_t>(zeros + (afterZero ? 0 : 1)) * a_;
+        Matches(zeros, 1);
+        x = end;
+        continue;
       }
+      // d repeats the pixel before it: a match three bytes back for the run.
+      int end = x + 1;
+      while (end < width && f[end] == d) ++end;
+      const auto count = static_cast<std::uint64_t>(end - x);
+      const std::uint64_t r = d >> 16, g = (d >> 8) & 0xFFu, bl = d & 0xFFu;
+      const std::uint64_t sum = r + g + bl;
+      // Each copy adds 3a + 3r + 2g + b to b, a growing by the pixel's sum each time.
+      b_ += count * (3 * a_ + 3 * r + 2 * g + bl) + 3 * sum * (count * (count - 1) / 2);
+      a_ += count * sum;
+      Matches(3 * static_cast<std::size_t>(count), 3);
       x = end;
     }
   }
 
-  void Literal(std::uint8_t v) {
-    parsed_.Data[parsed_.Size++] = {v, 0};
-    ++parsed_.LitCounts[v];
-    a_ += v;
-    b_ += a_;
-    ++bytes_;
-    lastZero_ = v == 0;
-    // 5552 bytes is the most that can be summed before the 32-bit sums must be reduced.
-    if (++unreduced_ == 5552) Reduce();
+  /** `n` filtered pixels from `f` on as literals. */
+  void Literals(const std::uint32_t* f, int n) {
+    std::uint64_t a = a_, b = b_;
+    std::uint8_t* out = lit_;
+    const auto one = [&](std::uint32_t d) {
+      // Red, green and blue in that order, and a fourth byte that the next pixel overwrites.
+      const std::uint32_t bytes = InOrder(d);
+      std::memcpy(out, &bytes, 4);
+      out += 3;
+      const std::uint32_t r = d >> 16, g = (d >> 8) & 0xFFu, bl = d & 0xFFu;
+      b += 3 * a + 3 * r + 2 * g + bl;
+      a += r + g + bl;
+    };
+    for (int i = 0; i < n; ++i) one(f[i]);
+    lit_ = out;
+    a_ = a;
+    b_ = b;
   }
 
-  /** `n` zero bytes: a match one byte back, after a zero. */
-  void Zeros(std::size_t n) {
-    if (n < (lastZero_ ? 3u : 4u)) {
-      for (; n > 0; --n) Literal(0);
-      return;
-    }
-    if (!lastZero_) {
-      Literal(0);
-      --n;
-    }
-    Reduce();
-    b_ = static_cast<std::uint32_t>((b_ + static_cast<std::uint64_t>(a_) * n) % kAdlerBase);
-    bytes_ += n;
+  /** 0x00RRGGBB as a word whose bytes in memory are RR, GG, BB and 00. */
+  static std::uint32_t InOrder(std::uint32_t d) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    return __builtin_bswap32(d << 8);
+#else
+    return d << 8;
+#endif
+  }
+
+  /** `n` bytes (at least three) copied from `distance` back, in pieces a match can take. */
+  void Matches(std::size_t n, int distance) {
+    const auto literals = static_cast<std::uint32_t>(lit_ - literals_);
+    std::uint32_t before = literals - litBefore_;
+    litBefore_ = literals;
     while (n > 0) {
       std::size_t len = std::min<std::size_t>(n, kMaxMatch);
-      // Never leave a piece too short to match.
+      // Never leave a piece too short to match; 258 is a multiple of 3, so repeats stay whole pixels.
       if (n > len && n - len < kMinMatch) len = n - kMinMatch;
-      Match(len, 1);
+      *match_++ = {before, static_cast<std::uint16_t>(len), static_cast<std::uint16_t>(distance)};
+      ++lengthCounts_[len];
+      ++distanceCounts_[distance == 1 ? 0 : 1];
+      before = 0;
       n -= len;
     }
   }
 
-  /** The filtered pixel `d` (just written) `count` more times: a match three bytes back. */
-  void Repeats(std::uint32_t d, int count) {
-    std::size_t n = 3 * static_cast<std::size_t>(count);
-    while (n > 0) {
-      // 258 is a multiple of 3, so every piece is whole pixels and at least one.
-      const std::size_t len = std::min<std::size_t>(n, kMaxMatch);
-      Match(len, 3);
-      n -= len;
-    }
-    for (int k = 0; k < count; ++k)
-      for (const std::uint32_t v : {(d >> 16) & 0xFFu, (d >> 8) & 0xFFu, d & 0xFFu}) {
-        a_ += v;
-        b_ += a_;
-        if (++unreduced_ == 5552) Reduce();
-      }
-    bytes_ += 3 * static_cast<std::size_t>(count);
-    lastZero_ = (d & 0xFFu) == 0;
-  }
-
-  /** A match at distance 1 or 3, which have no extra bits. */
-  void Match(std::size_t length, int distance) {
-    parsed_.Data[parsed_.Size++] = {static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)};
-    ++parsed_.LitCounts[codes_.LengthSymbol[length]];
-    ++parsed_.DistCounts[static_cast<std::size_t>(distance - 1)];
-    parsed_.ExtraBits += codes_.LengthExtraBits[length];
-  }
-
-  void Reduce() {
-    a_ %= kAdlerBase;
-    b_ %= kAdlerBase;
-    unreduced_ = 0;
-  }
-
-  Tokens& parsed_;
-  const FixedCodes& codes_;
-  std::uint32_t a_ = 1, b_ = 0;
-  int unreduced_ = 0;
+  std::uint8_t* literals_;
+  std::uint8_t* lit_;
+  Match* matches_;
+  Match* match_ = matches_;
+  std::uint32_t* up_;
+  std::uint32_t* sub_;
+  std::uint32_t litBefore_ = 0;
+  std::array<std::uint32_t, kMaxMatch + 1> lengthCounts_{};
+  std::array<std::uint32_t, 2> distanceCounts_{};
+  std::uint64_t a_ = 1, b_ = 0;
   std::size_t bytes_ = 0;
-  bool lastZero_ = false;
+};
+
+/** A strip's parse: where its literals and matches are and how often each symbol comes up. */
+struct Parsed {
+  const std::uint8_t* Literals;
+  const Match* Matches;
+  std::size_t MatchCount;
+  std::uint32_t TrailingLiterals;
+};
+
+/** A code and its length, for one put. */
+struct Code {
+  std::uint64_t Bits;
+  std::uint32_t Count;
+};
+
+/**
+ * The block's codes, made for the counts, with its header: everything but the
+ * data, and the data's exact size in bits.
+ */
+class BlockCodes {
+ public:
+  explicit BlockCodes(const StripParser& parser) {
+    const LengthCodes& lengths = Lengths();
+    std::uint64_t extraBits = 0;
+    parser.LitLenCounts(litCounts_.data(), extraBits);
+    litCounts_[kEndOfBlock] = 1;
+    // Two codes at least in each tree, so that every tree is complete.
+    if (std::count_if(litCounts_.begin(), litCounts_.end(), [](std::uint32_t c) { return c > 0; }) < 2) ++litCounts_[0];
+    distCounts_[0] = parser.DistanceCount(1);
+    distCounts_[2] = parser.DistanceCount(3);
+    if (distCounts_[0] == 0) distCounts_[0] = 1;
+    if (distCounts_[2] == 0) distCounts_[2] = 1;
+    CodeLengths(litCounts_.data(), kLitLenSymbols, kLongestCode, litLengths_.data());
+    CodeLengths(distCounts_.data(), kDistanceSymbols, kLongestCode, distLengths_.data());
+    std::array<std::uint32_t, kLitLenSymbols> litCodes{};
+    std::array<std::uint32_t, kDistanceSymbols> distCodes{};
+    CanonicalCodes(litLengths_.data(), kLitLenSymbols, litCodes.data());
+    CanonicalCodes(distLengths_.data(), kDistanceSymbols, distCodes.data());
+
+    // At most this many bits: the literals were counted from a sample, so each counts as the longest.
+    const std::uint8_t longestLiteral = *std::max_element(litLengths_.begin(), litLengths_.begin() + 256);
+    dataBits_ = extraBits + std::uint64_t{parser.LiteralCount()} * longestLiteral;
+    // The lengths and the end of the block, once.
+    for (int k = kEndOfBlock; k < kLitLenSymbols; ++k) dataBits_ += std::uint64_t{litCounts_[static_cast<std::size_t>(k)]} * litLengths_[static_cast<std::size_t>(k)];
+    for (int k = 0; k < kDistanceSymbols; ++k) dataBits_ += std::uint64_t{distCounts_[static_cast<std::size_t>(k)]} * distLengths_[static_cast<std::size_t>(k)];
+
+    for (int v = 0; v < 256; ++v) {
+      const auto k = static_cast<std::size_t>(v);
+      literal_[k] = {litCodes[k], litLengths_[k]};
+    }
+    endOfBlock_ = {litCodes[kEndOfBlock], litLengths_[kEndOfBlock]};
+    // A match's length code, its extra bits and its distance's code, in one put.
+    for (int slot = 0; slot < 2; ++slot) {
+      const int ds = slot == 0 ? 0 : 2;  // distances 1 and 3
+      const std::uint64_t dCode = distCodes[static_cast<std::size_t>(ds)];
+      const std::uint32_t dLength = distLengths_[static_cast<std::size_t>(ds)];
+      for (int len = kMinMatch; len <= kMaxMatch; ++len) {
+        const auto k = static_cast<std::size_t>(len);
+        const std::size_t s = lengths.Symbol[k];
+        std::uint64_t bits = litCodes[s];
+        std::uint32_t count = litLengths_[s];
+        bits |= std::uint64_t{lengths.Extra[k]} << count;
+        count += lengths.ExtraBits[k];
+        bits |= dCode << count;
+        count += dLength;
+        match_[static_cast<std::size_t>(slot)][k] = {bits, count};
+      }
+    }
+    MakeHeader();
+  }
+
+  /** The most bits the block takes: the header, the data and the end of the block. */
+  std::uint64_t Bits() const { return 17 + headerBits_ + dataBits_; }
+
+  /** Writes the block, the last of the stream when `final`. */
+  void Write(BitSink& bits, const Parsed& parsed, bool final) const {
+    bits.Put(final ? 1u : 0u, 1);
+    bits.Put(2u, 2);  // codes made for this block
+    bits.Put(static_cast<std::uint32_t>(hlit_ - 257), 5);
+    bits.Put(static_cast<std::uint32_t>(hdist_ - 1), 5);
+    bits.Put(static_cast<std::uint32_t>(hclen_ - 4), 4);
+    bits.Flush();
+    for (const Code& c : header_) {
+      bits.Put(c.Bits, c.Count);
+      bits.Flush();
+    }
+    WriteData(*this, bits, parsed);
+  }
+
+ private:
+  /**
+   * The data and the end of the block, the bit buffer in registers: four literals
+   * a flush. Inlined into each of the variants below, so that it is compiled for
+   * each processor they are made for.
+   */
+  [[gnu::always_inline]] static inline void WriteDataBody(const BlockCodes& codes, BitSink& bits,
+                                                          const Parsed& parsed) {
+    std::uint8_t* out = bits.Out;
+    std::uint64_t buffer = bits.Buffer;
+    unsigned filled = bits.Filled;
+    const auto flush = [&] {
+      const std::uint64_t word = qToLittleEndian(buffer);  // the first bits first
+      std::memcpy(out, &word, 8);
+      out += filled >> 3;
+      buffer >>= filled & ~7u;
+      filled &= 7u;
+    };
+    const auto put = [&](const Code& c) {
+      buffer |= c.Bits << filled;
+      filled += c.Count;
+    };
+    const Code* literal = codes.literal_.data();
+    const std::uint8_t* lit = parsed.Literals;
+    const auto literals = [&](std::uint32_t count) {
+      const std::uint8_t* end = lit + count;
+      for (; lit + 4 <= end; lit += 4) {
+        put(literal[lit[0]]);
+        put(literal[lit[1]]);
+        put(literal[lit[2]]);
+        put(literal[lit[3]]);
+        flush();
+      }
+      for (; lit < end; ++lit) put(literal[*lit]);
+      flush();
+    };
+    for (const Match* m = parsed.Matches; m != parsed.Matches + parsed.MatchCount; ++m) {
+      if (m->Literals > 0) literals(m->Literals);
+      put(codes.match_[m->Distance == 1 ? 0 : 1][m->Length]);
+      flush();
+    }
+    literals(parsed.TrailingLiterals);
+    put(codes.endOfBlock_);
+    flush();
+    bits.Out = out;
+    bits.Buffer = buffer;
+    bits.Filled = filled;
+  }
+
+  static void WriteDataPlain(const BlockCodes& codes, BitSink& bits, const Parsed& parsed) {
+    WriteDataBody(codes, bits, parsed);
+  }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+  // Shifts by a count in any register, one step each: most of the work of putting a code.
+  [[gnu::target("bmi2")]] static void WriteDataBmi2(const BlockCodes& codes, BitSink& bits, const Parsed& parsed) {
+    WriteDataBody(codes, bits, parsed);
+  }
+#endif
+
+  static void WriteData(const BlockCodes& codes, BitSink& bits, const Parsed& parsed) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool bmi2 = __builtin_cpu_supports("bmi2");
+    if (bmi2) {
+      WriteDataBmi2(codes, bits, parsed);
+      return;
+    }
+#endif
+    WriteDataPlain(codes, bits, parsed);
+  }
+
+  void MakeHeader() {
+    hlit_ = kLitLenSymbols;
+    while (hlit_ > 257 && litLengths_[static_cast<std::size_t>(hlit_ - 1)] == 0) --hlit_;
+    hdist_ = kDistanceSymbols;
+    while (hdist_ > 1 && distLengths_[static_cast<std::size_t>(hdist_ - 1)] == 0) --hdist_;
+    std::array<std::uint8_t, kLitLenSymbols + kDistanceSymbols> all{};
+    std::copy(litLengths_.begin(), litLengths_.begin() + hlit_, all.begin());
+    std::copy(distLengths_.begin(), distLengths_.begin() + hdist_, all.begin() + hlit_);
+    const std::size_t total = static_cast<std::size_t>(hlit_ + hdist_);
+
+    // The code lengths themselves, with runs folded: 16 repeats the last length, 17 and 18 repeat zero.
+    struct LengthToken {
+      std::uint8_t Symbol, ExtraBits, Extra;
+    };
+    std::vector<LengthToken> tokens;
+    tokens.reserve(total);
+    for (std::size_t i = 0; i < total;) {
+      const std::uint8_t v = all[i];
+      std::size_t run = 1;
+      while (i + run < total && all[i + run] == v) ++run;
+      i += run;
+      if (v == 0) {
+        while (run >= 11) {
+          const std::size_t r = std::min<std::size_t>(run, 138);
+          tokens.push_back({18, 7, static_cast<std::uint8_t>(r - 11)});
+          run -= r;
+        }
+        if (run >= 3) {
+          tokens.push_back({17, 3, static_cast<std::uint8_t>(run - 3)});
+          run = 0;
+        }
+        for (; run > 0; --run) tokens.push_back({0, 0, 0});
+      } else {
+        tokens.push_back({v, 0, 0});
+        --run;
+        while (run >= 3) {
+          const std::size_t r = std::min<std::size_t>(run, 6);
+          tokens.push_back({16, 2, static_cast<std::uint8_t>(r - 3)});
+          run -= r;
+        }
+        for (; run > 0; --run) tokens.push_back({v, 0, 0});
+      }
+    }
+    std::array<std::uint32_t, 19> clCounts{};
+    for (const LengthToken& t : tokens) ++clCounts[t.Symbol];
+    for (std::size_t k : {std::size_t{0}, std::size_t{18}})
+      if (std::count_if(clCounts.begin(), clCounts.end(), [](std::uint32_t c) { return c > 0; }) < 2 && clCounts[k] == 0)
+        clCounts[k] = 1;
+    std::array<std::uint8_t, 19> clLengths{};
+    std::array<std::uint32_t, 19> clCodes{};
+    CodeLengths(clCounts.data(), 19, 7, clLengths.data());
+    CanonicalCodes(clLengths.data(), 19, clCodes.data());
+    static const std::uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    hclen_ = 19;
+    while (hclen_ > 4 && clLengths[order[hclen_ - 1]] == 0) --hclen_;
+    for (int k = 0; k < hclen_; ++k) header_.push_back({clLengths[order[k]], 3});
+    for (const LengthToken& t : tokens)
+      header_.push_back({clCodes[t.Symbol] | (std::uint64_t{t.Extra} << clLengths[t.Symbol]),
+                         clLengths[t.Symbol] + std::uint32_t{t.ExtraBits}});
+    headerBits_ = 0;
+    for (const Code& c : header_) headerBits_ += c.Count;
+  }
+
+  std::array<std::uint32_t, kLitLenSymbols> litCounts_{};
+  std::array<std::uint32_t, kDistanceSymbols> distCounts_{};
+  std::array<std::uint8_t, kLitLenSymbols> litLengths_{};
+  std::array<std::uint8_t, kDistanceSymbols> distLengths_{};
+  std::array<Code, 256> literal_{};
+  std::array<std::array<Code, kMaxMatch + 1>, 2> match_{};
+  Code endOfBlock_{};
+  std::vector<Code> header_;
+  int hlit_ = 0, hdist_ = 0, hclen_ = 0;
+  std::uint64_t headerBits_ = 0;
+  std::uint64_t dataBits_ = 0;
 };
 
 void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -529,26 +726,73 @@ std::vector<std::uint8_t> Chunk(const char type[4], const std::vector<std::uint8
 
 constexpr std::size_t kChunkHead = 8;  // length and type
 
-/** Turns `chunk`, whose first eight bytes were kept for them, into a whole IDAT chunk. */
-void FinishDataChunk(std::vector<std::uint8_t>& chunk) {
-  const std::size_t size = chunk.size() - kChunkHead;
-  PutBigEndianAt(chunk.data(), static_cast<std::uint32_t>(size));
-  std::memcpy(chunk.data() + 4, "IDAT", 4);
-  PutBigEndian(chunk, Crc32(0, chunk.data() + 4, size + 4));
+bool WriteAll(QIODevice& device, const std::uint8_t* bytes, std::size_t size) {
+  return device.write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(size)) == static_cast<qint64>(size);
 }
 
-bool WriteAll(QIODevice& device, const std::vector<std::uint8_t>& bytes) {
-  return device.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
-         static_cast<qint64>(bytes.size());
-}
+/** Room for a chunk, kept for the next strip once it is written. */
+struct ChunkRoom {
+  std::unique_ptr<std::uint8_t[]> Data;
+  std::size_t Capacity = 0;
+};
 
+/** A strip's whole IDAT chunk, made by a worker, and its share of the checksum. */
 struct Strip {
   int FirstRow = 0, Rows = 0;
   std::uint32_t Adler = 1;
   std::size_t RawBytes = 0;
-  std::vector<std::uint8_t> Chunk;
+  ChunkRoom Chunk;
+  std::size_t ChunkSize = 0;
   bool Done = false;
 };
+
+/**
+ * Packs the strip's rows into its IDAT chunk, with `literals` and `matches` as
+ * room for the parse; `room` is grown when the chunk needs more.
+ */
+void PackStrip(Strip& strip, ChunkRoom room, const std::uint32_t* pixels, int width, int stride, bool first,
+               bool last, std::uint8_t* literals, Match* matches, std::uint32_t* rows) {
+  StripParser parser(literals, matches, rows, width);
+  for (int y = strip.FirstRow; y < strip.FirstRow + strip.Rows; ++y) {
+    const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+    parser.Row(row, y > 0 ? row - stride : nullptr, width);
+  }
+  const BlockCodes codes(parser);
+  // The block, then (but for the last) an empty stored block that brings the stream
+  // to a byte boundary so that the next strip can follow.
+  const std::size_t deflateBytes = (codes.Bits() + 3 + 7) / 8 + (last ? 0 : 4);
+  // Room for the bit sink's whole-word stores past the end too.
+  const std::size_t need = kChunkHead + (first ? 2 : 0) + deflateBytes + 4 + 8;
+  if (room.Capacity < need) {
+    // A little more than this one needs, so that the room suits most strips after it.
+    room.Capacity = need + need / 4;
+    room.Data = std::make_unique_for_overwrite<std::uint8_t[]>(room.Capacity);
+  }
+  std::uint8_t* const chunk = room.Data.get();
+  std::uint8_t* at = chunk + kChunkHead;
+  if (first) {
+    *at++ = 0x78;  // the zlib header: deflate, 32 KB window
+    *at++ = 0x01;
+  }
+  BitSink bits{at};
+  const Parsed parsed{literals, matches, parser.MatchCount(), parser.TrailingLiterals()};
+  codes.Write(bits, parsed, last);
+  if (!last) {
+    bits.Put(0u, 3);
+    bits.AlignToByte();
+    for (std::uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) *bits.Out++ = b;
+  } else {
+    bits.AlignToByte();
+  }
+  const auto dataSize = static_cast<std::size_t>(bits.Out - (chunk + kChunkHead));
+  PutBigEndianAt(chunk, static_cast<std::uint32_t>(dataSize));
+  std::memcpy(chunk + 4, "IDAT", 4);
+  PutBigEndianAt(chunk + kChunkHead + dataSize, Crc32(0, chunk + 4, dataSize + 4));
+  strip.Adler = parser.Adler();
+  strip.RawBytes = parser.Bytes();
+  strip.ChunkSize = kChunkHead + dataSize + 4;
+  strip.Chunk = std::move(room);
+}
 
 }  // namespace
 
@@ -570,24 +814,33 @@ bool WritePng(QIODevice& device, const std::uint32_t* pixels, int width, int hei
   density.push_back(1);  // the unit is the metre
   const auto phys = Chunk("pHYs", density);
   head.insert(head.end(), phys.begin(), phys.end());
-  if (!WriteAll(device, head)) return false;
+  if (!WriteAll(device, head.data(), head.size())) return false;
 
   // Strips of whole rows, a few per thread so that the cores stay busy to the end.
   const std::size_t rowBytes = 3 * static_cast<std::size_t>(width) + 1;
   const int workers = std::max(1, threads);
-  // A quarter of a megabyte a strip keeps a strip's tokens in the core's own cache.
+  // A quarter of a megabyte a strip keeps a strip's parse in the core's own cache.
   const int rowsPerStrip = std::max<int>(8, static_cast<int>((std::size_t{1} << 18) / rowBytes));
   std::vector<Strip> strips;
-  for (int y = 0; y < height; y += rowsPerStrip) strips.push_back({y, std::min(rowsPerStrip, height - y), 1, 0, {}, false});
+  for (int y = 0; y < height; y += rowsPerStrip) {
+    strips.emplace_back();
+    strips.back().FirstRow = y;
+    strips.back().Rows = std::min(rowsPerStrip, height - y);
+  }
 
-  // The workers pack strips in any order; this thread writes them in order as they come.
+  // The workers pack strips in any order; this thread writes them in order as they
+  // come, and hands each chunk's room back for another strip.
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stopped{false};
   std::mutex mutex;
   std::condition_variable finished;
+  std::vector<ChunkRoom> spare;
   const auto work = [&] {
-    std::unique_ptr<Token[]> room;
-    std::size_t roomSize = 0;
+    // Room for the parse of the largest strip, made once per worker.
+    const std::size_t rawBytes = rowBytes * static_cast<std::size_t>(rowsPerStrip);
+    const auto literals = std::make_unique_for_overwrite<std::uint8_t[]>(rawBytes + 8);
+    const auto matches = std::make_unique_for_overwrite<Match[]>(rawBytes / 3 + static_cast<std::size_t>(rowsPerStrip) + 1);
+    const auto rows = std::make_unique_for_overwrite<std::uint32_t[]>(2 * (static_cast<std::size_t>(width) + 8));
     for (;;) {
       const std::size_t s = next.fetch_add(1);
       if (s >= strips.size() || stopped.load()) break;
@@ -595,29 +848,22 @@ bool WritePng(QIODevice& device, const std::uint32_t* pixels, int width, int hei
         stopped = true;
         break;
       }
-      Strip& strip = strips[s];
-      // One token at most for each byte of the strip's rows.
-      const std::size_t need = rowBytes * static_cast<std::size_t>(strip.Rows);
-      if (need > roomSize) {
-        room = std::make_unique_for_overwrite<Token[]>(need);
-        roomSize = need;
+      Strip packed;
+      packed.FirstRow = strips[s].FirstRow;
+      packed.Rows = strips[s].Rows;
+      ChunkRoom room;
+      {
+        const std::lock_guard lock(mutex);
+        if (!spare.empty()) {
+          room = std::move(spare.back());
+          spare.pop_back();
+        }
       }
-      Tokens parsed;
-      parsed.Data = room.get();
-      StripParser parser(parsed);
-      for (int y = strip.FirstRow; y < strip.FirstRow + strip.Rows; ++y) {
-        const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-        parser.Row(row, y > 0 ? row - stride : nullptr, width);
-      }
-      std::vector<std::uint8_t> chunk(kChunkHead, 0);
-      if (s == 0) chunk.insert(chunk.end(), {0x78, 0x01});  // the zlib header: deflate, 32 KB window
-      Deflate(parsed, s + 1 == strips.size(), chunk);
-      FinishDataChunk(chunk);
+      PackStrip(packed, std::move(room), pixels, width, stride, s == 0, s + 1 == strips.size(), literals.get(),
+                matches.get(), rows.get());
       const std::lock_guard lock(mutex);
-      strip.Adler = parser.Adler();
-      strip.RawBytes = parser.Bytes();
-      strip.Chunk = std::move(chunk);
-      strip.Done = true;
+      strips[s] = std::move(packed);
+      strips[s].Done = true;
       finished.notify_all();
     }
     // Wakes the writer, which may wait for a strip that no one will pack now.
@@ -631,7 +877,7 @@ bool WritePng(QIODevice& device, const std::uint32_t* pixels, int width, int hei
   std::uint32_t adler = 1;
   bool written = true;
   for (Strip& s : strips) {
-    std::vector<std::uint8_t> chunk;
+    ChunkRoom chunk;
     {
       std::unique_lock lock(mutex);
       finished.wait(lock, [&] { return s.Done || stopped.load(); });
@@ -639,11 +885,13 @@ bool WritePng(QIODevice& device, const std::uint32_t* pixels, int width, int hei
       chunk = std::move(s.Chunk);
     }
     adler = CombineAdler(adler, s.Adler, s.RawBytes);
-    if (!WriteAll(device, chunk)) {
+    if (!WriteAll(device, chunk.Data.get(), s.ChunkSize)) {
       written = false;
       stopped = true;
       break;
     }
+    const std::lock_guard lock(mutex);
+    spare.push_back(std::move(chunk));
   }
   for (std::thread& t : pool) t.join();
   if (stopped || !written) return false;
@@ -653,7 +901,7 @@ bool WritePng(QIODevice& device, const std::uint32_t* pixels, int width, int hei
   auto trailer = Chunk("IDAT", tail);
   const auto iend = Chunk("IEND", {});
   trailer.insert(trailer.end(), iend.begin(), iend.end());
-  return WriteAll(device, trailer);
+  return WriteAll(device, trailer.data(), trailer.size());
 }
 
 }  // namespace vantrel
