@@ -116,6 +116,27 @@ std::vector<Line> ShortLines(int w, int h, int count, unsigned seed) {
   return lines;
 }
 
+// Short lines packed into a few clusters of different density, as a pattern's
+// cells are, with one dense cluster on a row that a cut is likely to fall on;
+// the bands cut by work then differ greatly in height.
+std::vector<Line> ClusteredLines(int w, int h, int count, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0), step(-6.0, 6.0);
+  std::uniform_int_distribution<std::uint32_t> colour(0, 0xFFFFFF);
+  struct Cluster {
+    double X, Y, Size, Share;
+  };
+  const Cluster clusters[] = {{0.5, 0.5, 0.08, 0.6}, {0.2, 0.1, 0.3, 0.25}, {0.8, 0.9, 0.15, 0.15}};
+  std::vector<Line> lines;
+  for (const Cluster& c : clusters)
+    for (int i = 0; i < static_cast<int>(count * c.Share); ++i) {
+      const double x1 = (c.X + c.Size * (unit(rng) - 0.5)) * w;
+      const double y1 = (c.Y + c.Size * (unit(rng) - 0.5)) * h;
+      lines.push_back({x1, y1, x1 + step(rng), y1 + step(rng), colour(rng)});
+    }
+  return lines;
+}
+
 /** How the picture is drawn: threads, and whether shallow lines blend in vector runs. */
 struct Way {
   int Threads = 1;
@@ -168,7 +189,8 @@ TEST_P(ParallelBands, GiveTheSequentialPictureForEveryThreadCount) {
   const SizeCase& c = GetParam();
   for (const auto& lines : {RandomLines(c.Width, c.Height, c.Lines, 7),
                             LongLines(c.Width, c.Height, c.Lines / 20 + 3, 5),
-                            ShortLines(c.Width, c.Height, c.Lines, 3)}) {
+                            ShortLines(c.Width, c.Height, c.Lines, 3),
+                            ClusteredLines(c.Width, c.Height, c.Lines, 3)}) {
     // One step at a time on one thread: the blend rule as it stands, pixel by pixel.
     const std::vector<std::uint32_t> sequential = Draw(c.Width, c.Height, lines, {1, false});
     // The lines must actually have drawn something for the comparison to mean anything.
@@ -190,7 +212,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"OddLargeScreen", 3839, 2161, 8000},
                       SizeCase{"TallNarrow", 7, 1500, 4000},
                       // Rows of a width no vector divides, and one narrower than a run.
-                      SizeCase{"OddWidth", 13, 400, 2000}, SizeCase{"NarrowerThanARun", 5, 300, 1500}),
+                      SizeCase{"OddWidth", 13, 400, 2000}, SizeCase{"NarrowerThanARun", 5, 300, 1500},
+                      // Fewer rows than threads, and than the least band.
+                      SizeCase{"OneRow", 300, 1, 400}, SizeCase{"TwoRows", 40, 2, 300}),
     [](const auto& info) { return info.param.Name; });
 
 // --- where single lines land -------------------------------------------------------

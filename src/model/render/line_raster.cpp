@@ -48,17 +48,38 @@ constexpr double kOne = static_cast<double>(kOneFixed);
 // The top 8 fraction bits are the coverage of the second pixel of a pair.
 constexpr int kCoverageShift = kFracBits - 8;
 
-// Bands are a few megabytes at most, so that few lines cross from one to the next,
-constexpr std::size_t kBandBytes = std::size_t{4} << 20;
-// and at least this many per thread, so that an uneven picture still spreads over the threads.
-constexpr int kBandsPerThread = 3;
+// A band takes 1 / (kFirstBandShare x threads) of the work left, and at least
+// 1 / (kTailBandsPerThread x threads) of all: few bands, so that few lines cross
+// from one to the next, and small ones at the end, which even out the threads.
+constexpr double kFirstBandShare = 1.5;
+constexpr double kTailBandsPerThread = 6.0;
 constexpr int kMinBandRows = 4;
+// The work of a span, in steps: its steps and this much for the span itself.
+constexpr std::uint32_t kSpanWork = 8;
 // Below this many lines per thread, waking another thread costs more than it saves.
 constexpr std::size_t kLinesPerThread = 1024;
 // How far ahead a steep line asks for its rows.
 constexpr std::int64_t kPrefetchSteps = 32;
-// Chunks of lines per thread when the lines are prepared.
-constexpr std::size_t kChunksPerThread = 4;
+// Chunks of lines per thread when the lines are prepared, and the most lines in
+// one, so that a band seldom waits for a chunk's spans.
+constexpr std::size_t kChunksPerThread = 8;
+constexpr std::size_t kChunkLinesMax = 4096;
+// Lines per block of spans whose rows a band looks at as one.
+constexpr std::size_t kBlockLines = 256;
+
+// One turn of a wait for another thread: a pause, and now and then a yield, in
+// case the thread waited for has no CPU.
+inline void SpinPause(int spins) {
+  if (spins % 1024 == 0) {
+    std::this_thread::yield();
+    return;
+  }
+#if defined(__SSE2__)
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
 
 // Every blend is (dst * (256 - w) + src * w) >> 8 per channel, w = 0..256; the
 // vector and the scalar paths compute exactly this, so a pixel comes out the same
@@ -395,12 +416,43 @@ void LineRaster::StartThreads(int threads) {
   pool_->Run(workers - 1, [] {});
 }
 
-int LineRaster::BandRows(int workers) const {
-  const std::size_t rowBytes = static_cast<std::size_t>(stride_) * sizeof(std::uint32_t);
-  const std::size_t bytes = rowBytes * static_cast<std::size_t>(height_);
-  const auto bySize = static_cast<int>((bytes + kBandBytes - 1) / kBandBytes);
-  const int bands = std::max(workers * kBandsPerThread, bySize);
-  return std::max(kMinBandRows, (height_ + bands - 1) / bands);
+void LineRaster::BandRows(std::size_t chunks, int workers) {
+  // The work of each row: every block's work spread evenly over its rows.
+  rowWork_.assign(static_cast<std::size_t>(height_) + 1, 0.0);
+  double total = 0.0;
+  for (std::size_t i = 0; i < chunks; ++i)
+    for (const Block& block : chunks_[i].Blocks) {
+      const double perRow = block.Work / static_cast<double>(block.RowLast - block.RowFirst + 1);
+      rowWork_[static_cast<std::size_t>(block.RowFirst)] += perRow;
+      rowWork_[static_cast<std::size_t>(block.RowLast) + 1] -= perRow;
+      total += block.Work;
+    }
+  bandTops_.clear();
+  bandTops_.push_back(0);
+  if (!(total > 0.0)) {
+    bandTops_.push_back(height_);
+    return;
+  }
+  // Each band takes a share of the work left, down to a least share, so that
+  // the last bands to be taken are small.
+  const double threads = static_cast<double>(workers);
+  const double least = total / (kTailBandsPerThread * threads);
+  double left = total;
+  auto share = [&] { return std::max(left / (kFirstBandShare * threads), least); };
+  double target = share();
+  double rowWork = 0.0;
+  double inBand = 0.0;
+  for (int y = 0; y < height_; ++y) {
+    rowWork += rowWork_[static_cast<std::size_t>(y)];
+    inBand += rowWork;
+    if (inBand >= target && y + 1 < height_ && y + 1 - bandTops_.back() >= kMinBandRows) {
+      bandTops_.push_back(y + 1);
+      left -= inBand;
+      inBand = 0.0;
+      target = share();
+    }
+  }
+  bandTops_.push_back(height_);
 }
 
 void LineRaster::Clear(Color c, int threads) {
@@ -620,48 +672,80 @@ VANTREL_TARGET_CLONES void LineRaster::DrawInOrder(LineRange lines) {
 }
 
 VANTREL_TARGET_CLONES void LineRaster::PrepareChunk(const QueuedLine* from, const QueuedLine* to,
-                                                    int bandRows, std::vector<Span>* bins) {
-  for (const QueuedLine* line = from; line != to; ++line) {
-    const Span span = MakeSpan(*line);
-    if (span.First > span.Last) continue;
-    int rowFirst, rowLast;
-    SpanRows(span, rowFirst, rowLast);
-    for (int b = rowFirst / bandRows; rowFirst <= rowLast && b <= rowLast / bandRows; ++b)
-      bins[b].push_back(span);
+                                                    Chunk& chunk) {
+  const auto count = static_cast<std::size_t>(to - from);
+  // Grows only: the room stays for the next drawing, and nothing is written twice.
+  if (chunk.Spans.size() < count) chunk.Spans.resize(count);
+  chunk.Blocks.clear();
+  Span* const spans = chunk.Spans.data();
+  std::uint32_t made = 0;
+  for (const QueuedLine* start = from; start != to;) {
+    const QueuedLine* const end =
+        static_cast<std::size_t>(to - start) > kBlockLines ? start + kBlockLines : to;
+    Block block{made, made, height_, -1, 0};
+    for (const QueuedLine* line = start; line != end; ++line) {
+      // Made in place, and kept only if it reaches the buffer.
+      Span& span = spans[made];
+      span = MakeSpan(*line);
+      if (span.First > span.Last) continue;
+      int rowFirst, rowLast;
+      SpanRows(span, rowFirst, rowLast);
+      if (rowFirst > rowLast) continue;
+      block.RowFirst = std::min(block.RowFirst, rowFirst);
+      block.RowLast = std::max(block.RowLast, rowLast);
+      block.Work += static_cast<std::uint32_t>(span.Last - span.First) + 1 + kSpanWork;
+      ++made;
+    }
+    block.End = made;
+    if (block.End > block.Begin) chunk.Blocks.push_back(block);
+    start = end;
   }
 }
 
-VANTREL_TARGET_CLONES void LineRaster::DrawBand(const std::vector<Span>& bin, int top, int bottom) {
-  for (const Span& span : bin) DrawSpanInRows(span, top, bottom);
+VANTREL_TARGET_CLONES void LineRaster::DrawBand(const Chunk& chunk, int top, int bottom) {
+  const Span* const spans = chunk.Spans.data();
+  for (const Block& block : chunk.Blocks) {
+    if (block.RowLast < top || block.RowFirst >= bottom) continue;
+    // A block within the band needs no look at its spans' rows.
+    const bool within = block.RowFirst >= top && block.RowLast < bottom;
+    for (std::uint32_t i = block.Begin; i != block.End; ++i) {
+      const Span& span = spans[i];
+      if (!within) {
+        int rowFirst, rowLast;
+        SpanRows(span, rowFirst, rowLast);
+        if (rowLast < top || rowFirst >= bottom) continue;
+      }
+      DrawSpanInRows(span, top, bottom);
+    }
+  }
 }
 
 void LineRaster::DrawChunks(std::size_t chunks, int workers,
                             const std::function<LineRange(std::size_t)>& lines) {
-  const int bandRows = BandRows(workers);
-  const int bandCount = (height_ + bandRows - 1) / bandRows;
-  const auto bands = static_cast<std::size_t>(bandCount);
   if (chunks_.size() < chunks) chunks_.resize(chunks);
   if (!pool_) pool_ = std::make_unique<WorkerPool>();
 
-  std::atomic<std::size_t> nextChunk{0};
+  // Each thread makes the spans of chunks nobody has taken; the thread that
+  // finishes the last one cuts the bands by their work; then each thread draws
+  // bands nobody has taken, every band all chunks in order.
+  struct alignas(64) Counter {
+    std::atomic<std::size_t> Value{0};
+  };
+  Counter nextChunk, chunksMade, bandsCut, nextBand;
   pool_->Run(workers - 1, [&] {
-    for (std::size_t i = nextChunk++; i < chunks; i = nextChunk++) {
+    for (std::size_t i = nextChunk.Value++; i < chunks; i = nextChunk.Value++) {
       const LineRange range = lines(i);
-      std::vector<std::vector<Span>>& bins = chunks_[i].Bins;
-      bins.resize(bands);
-      for (std::vector<Span>& bin : bins) bin.clear();
-      PrepareChunk(range.Begin, range.End, bandRows, bins.data());
+      PrepareChunk(range.Begin, range.End, chunks_[i]);
+      if (chunksMade.Value.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks) {
+        BandRows(chunks, workers);
+        bandsCut.Value.store(1, std::memory_order_release);
+      }
     }
-  });
-
-  std::atomic<int> nextBand{0};
-  pool_->Run(workers - 1, [&] {
-    for (int b = nextBand++; b < bandCount; b = nextBand++) {
-      const int top = b * bandRows;
-      const int bottom = std::min(height_, top + bandRows);
-      for (std::size_t i = 0; i < chunks; ++i)
-        DrawBand(chunks_[i].Bins[static_cast<std::size_t>(b)], top, bottom);
-    }
+    for (int spins = 1; bandsCut.Value.load(std::memory_order_acquire) == 0; ++spins)
+      SpinPause(spins);
+    const std::size_t bands = bandTops_.size() - 1;
+    for (std::size_t b = nextBand.Value++; b < bands; b = nextBand.Value++)
+      for (std::size_t i = 0; i < chunks; ++i) DrawBand(chunks_[i], bandTops_[b], bandTops_[b + 1]);
   });
 }
 
@@ -674,8 +758,9 @@ void LineRaster::Flush(int threads) {
     DrawInOrder({lines, lines + lineCount});
   } else {
     // Consecutive lines in chunks; each chunk lists its lines per band, in order.
-    const std::size_t chunkLines = std::max<std::size_t>(
-        256, lineCount / (static_cast<std::size_t>(workers) * kChunksPerThread));
+    const std::size_t chunkLines = std::clamp<std::size_t>(
+        lineCount / (static_cast<std::size_t>(workers) * kChunksPerThread), kBlockLines,
+        kChunkLinesMax);
     const std::size_t chunkCount = (lineCount + chunkLines - 1) / chunkLines;
     DrawChunks(chunkCount, workers, [&](std::size_t i) {
       return LineRange{lines + i * chunkLines, lines + std::min(lineCount, (i + 1) * chunkLines)};

@@ -14,6 +14,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "surface.h"
 
 namespace vantrel {
@@ -119,34 +123,70 @@ class LineRaster {
     float X1, Y1, X2, Y2;
     std::uint32_t Pixel;
   };
+  // A caller queues lines one by one while the threads wait, so this is kept short.
   static void Queue(std::vector<QueuedLine>& to, double x1, double y1, double x2, double y2, Color c) {
+#if defined(__SSE2__)
+    // Both ends at once; a NaN fails the comparison and takes the slow path. The
+    // conversion rounds as static_cast<float> does.
+    const __m128d first = _mm_set_pd(y1, x1);
+    const __m128d second = _mm_set_pd(y2, x2);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128d far = _mm_set1_pd(kFarAway);
+    const __m128d near = _mm_and_pd(_mm_cmplt_pd(_mm_and_pd(first, magnitude), far),
+                                    _mm_cmplt_pd(_mm_and_pd(second, magnitude), far));
+    if (_mm_movemask_pd(near) == 3) [[likely]] {
+      alignas(16) float ends[4];
+      _mm_store_ps(ends, _mm_movelh_ps(_mm_cvtpd_ps(first), _mm_cvtpd_ps(second)));
+      to.push_back({ends[0], ends[1], ends[2], ends[3], ToPixel(c)});
+      return;
+    }
+#else
     // Written so that a NaN takes the slow path.
     if (std::abs(x1) < kFarAway && std::abs(y1) < kFarAway && std::abs(x2) < kFarAway &&
-        std::abs(y2) < kFarAway)
+        std::abs(y2) < kFarAway) {
       to.push_back({static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
                     static_cast<float>(y2), ToPixel(c)});
-    else
-      QueueFar(to, x1, y1, x2, y2, c);
+      return;
+    }
+#endif
+    QueueFar(to, x1, y1, x2, y2, c);
   }
   static void QueueFar(std::vector<QueuedLine>& to, double x1, double y1, double x2, double y2,
                        Color c);
-  /** Where the lines of one group go: the group's own lines and their spans per band. */
+  /** Consecutive spans of one chunk, [Begin, End), and the rows they touch between them. */
+  struct Block {
+    std::uint32_t Begin = 0;
+    std::uint32_t End = 0;
+    int RowFirst = 0;
+    int RowLast = -1;
+    // About how long the spans take to draw, in steps.
+    std::uint32_t Work = 0;
+  };
+  /**
+   * One share of a parallel drawing: a group's own lines, and the spans of the
+   * chunk's lines in their order, in blocks that tell which rows they touch. The
+   * vectors keep their room from one drawing to the next.
+   */
   struct Chunk {
     std::vector<QueuedLine> Lines;
-    std::vector<std::vector<Span>> Bins;
+    std::vector<Span> Spans;
+    std::vector<Block> Blocks;
   };
-  /** Rows per band for a parallel drawing on `workers` threads. */
-  int BandRows(int workers) const;
+  /**
+   * Cuts the rows into bands for `workers` threads by the work the chunks'
+   * blocks hold: large bands first, then smaller ones, so that the threads
+   * finish together; the tops go to bandTops_, ending with the height.
+   */
+  void BandRows(std::size_t chunks, int workers);
 
   Span MakeSpan(const QueuedLine& line) const;
   /** The first and last row a span touches, clipped to the buffer; first > last when none. */
   void SpanRows(const Span& span, int& first, int& last) const;
   void DrawSpanInRows(const Span& span, int top, int bottom);
-  /** Spans for lines [from, to), listed in bins[band] for each band they meet. */
-  void PrepareChunk(const QueuedLine* from, const QueuedLine* to, int bandRows,
-                    std::vector<Span>* bins);
-  /** The listed spans, clipped to rows [top, bottom). */
-  void DrawBand(const std::vector<Span>& bin, int top, int bottom);
+  /** The spans of lines [from, to) that reach the buffer, in order and in blocks, into `chunk`. */
+  void PrepareChunk(const QueuedLine* from, const QueuedLine* to, Chunk& chunk);
+  /** The chunk's spans, in order, clipped to rows [top, bottom). */
+  void DrawBand(const Chunk& chunk, int top, int bottom);
   struct LineRange {
     const QueuedLine* Begin;
     const QueuedLine* End;
@@ -165,8 +205,11 @@ class LineRaster {
   int height_ = 0;
   int stride_ = 0;
   std::vector<QueuedLine> pending_;
-  // Per chunk of lines (a share of the pending ones, or a group): its spans per band.
+  // Per chunk of lines (a share of the pending ones, or a group): its spans.
   std::vector<Chunk> chunks_;
+  // The bands of the drawing under way, and the work per row they were cut by.
+  std::vector<int> bandTops_;
+  std::vector<double> rowWork_;
   bool vectorBlend_ = false;
   int cpuLimit_ = 0;
   std::size_t linesPerThread_;
