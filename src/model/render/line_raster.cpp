@@ -665,10 +665,17 @@ VANTREL_ALWAYS_INLINE void LineRaster::DrawSpanInRows(const Span& span, int top,
 }
 
 VANTREL_TARGET_CLONES void LineRaster::DrawInOrder(LineRange lines) {
-  for (const QueuedLine* line = lines.Begin; line != lines.End; ++line) {
-    const Span span = MakeSpan(*line);
+  if (lines.Begin == lines.End) return;
+  // Each line's span is made while the line before is drawn: the end of a line's
+  // steps is mostly mispredicted, and the next span is then ready rather than
+  // started from scratch.
+  Span next = MakeSpan(*lines.Begin);
+  for (const QueuedLine* line = lines.Begin + 1; line != lines.End; ++line) {
+    const Span span = next;
+    next = MakeSpan(*line);
     if (span.First <= span.Last) DrawSpanInRows(span, 0, height_);
   }
+  if (next.First <= next.Last) DrawSpanInRows(next, 0, height_);
 }
 
 VANTREL_TARGET_CLONES void LineRaster::PrepareChunk(const QueuedLine* from, const QueuedLine* to,
