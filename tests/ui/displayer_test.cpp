@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <memory>
 
 #include "editor/design_area.h"
@@ -114,6 +116,28 @@ TEST_F(DisplayerTest, CoversTheScreenAndDrawsTheModelsLinesWhereTheFitPutsThem) 
   const double gy = (-0.5 - cell.Top) * img.height() / cell.Height;
   EXPECT_FALSE(ColourNear(gx, gy, QColor(Qt::black)));
   EXPECT_EQ(img.pixelColor(static_cast<int>(gx), static_cast<int>(gy)), QColor(Qt::white));
+}
+
+TEST_F(DisplayerTest, TheWindowShowsThePictureItDrewPixelForPixel) {
+  Fill(0, 0x0000FF, 12);
+  Fill(4, 0x00A000, 30);
+  Fill(7, 0xC08000, 50);
+  state.BackColor = 0x303030;
+  ShowAndWait();
+  QBackingStore* store = displayer->backingStore();
+  ASSERT_NE(store, nullptr);
+  QPaintDevice* device = store->paintDevice();
+  ASSERT_NE(device, nullptr);
+  ASSERT_EQ(device->devType(), QInternal::Image);
+  const QImage window = static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32);
+  const QImage picture = displayer->Picture().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(window.size(), picture.size());
+  int differ = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    differ += std::memcmp(window.constScanLine(y), picture.constScanLine(y),
+                          static_cast<std::size_t>(picture.width()) * 4) != 0;
+  EXPECT_EQ(differ, 0) << "rows of the window that are not the picture's";
+  EXPECT_GT(PixelsNotOf(QColor(0x30, 0x30, 0x30)), 1000);
 }
 
 TEST_F(DisplayerTest, AnUnfilledElementOrADeselectedGridShowsOnlyTheBackground) {

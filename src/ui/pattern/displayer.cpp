@@ -1,12 +1,17 @@
 #include "pattern/displayer.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QKeyEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "design/design.h"
 #include "editor/design_area.h"
@@ -23,6 +28,28 @@ namespace {
 const std::string kPleaseWait = "Please Wait";
 
 void Yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+/**
+ * Runs `rows(top, bottom)` over the rows [top, bottom) of a full-screen area in
+ * bands on several threads, this one among them; a small area stays on this one.
+ */
+void InBands(int top, int bottom, int width, const std::function<void(int, int)>& rows) {
+  constexpr int kPixelsPerBand = 1 << 19;
+  const int height = bottom - top;
+  const int bands = std::clamp(static_cast<int>(static_cast<qint64>(height) * width / kPixelsPerBand), 1,
+                               std::min(8, LineRaster::UsableCpus()));
+  std::vector<std::thread> others;
+  auto band = [&](int i) { rows(top + height * i / bands, top + height * (i + 1) / bands); };
+  int done = 1;
+  try {
+    for (; done < bands; ++done) others.emplace_back(band, done);
+  } catch (const std::system_error&) {
+    // No more threads: the rest is done here.
+  }
+  band(0);
+  for (int i = done; i < bands; ++i) band(i);
+  for (std::thread& t : others) t.join();
+}
 
 // For timing runs only: the largest pattern in place of the user's.
 void PutLargestPattern(ElementState& state) {
@@ -86,8 +113,19 @@ void Displayer::Prepare() {
   picture_->WarmUp();
   pictureHolds_ = Holds::Nothing;
   pictureBack_ = picture_->BackColor();
-  // The window and its wait cursor, which the first showing would otherwise make.
+  // The window, its pixels and its wait cursor, which the first showing would
+  // otherwise make; the pixels are touched once, so that their memory is in place.
   create();
+  if (QBackingStore* store = backingStore()) {
+    store->resize(size());
+    const QRect all(QPoint(0, 0), size());
+    store->beginPaint(all);
+    if (QPaintDevice* device = store->paintDevice()) {
+      QPainter p(device);
+      p.fillRect(all, ToQColor(state_.BackColor));
+    }
+    store->endPaint();
+  }
   setCursor(Qt::WaitCursor);
   setCursor(Qt::ArrowCursor);
 }
@@ -211,7 +249,8 @@ void Displayer::DrawOnce() {
   showsPicture_ = true;
   screenShowsMessage_ = false;
   screenShowsDrawing_ = true;
-  update();
+  // Painted now, before the main window's own updates that the display's showing caused.
+  repaint();
   emit PatternShown();
 }
 
@@ -313,6 +352,22 @@ void Displayer::ShowHexTiling() {
 
 void Displayer::ShowPentagon() { ShowHexTiling(); }
 
+QImage* Displayer::PaintTarget(QPainter& painter) const {
+  // The window's own pixels when the painter paints into them unmoved and they
+  // match the picture's; otherwise (a grab, another pixel layout) none.
+  QBackingStore* store = backingStore();
+  QPaintEngine* engine = painter.paintEngine();
+  if (!store || !engine || engine->paintDevice() != store->paintDevice()) return nullptr;
+  QPaintDevice* device = store->paintDevice();
+  if (device->devType() != QInternal::Image || !painter.deviceTransform().isIdentity()) return nullptr;
+  auto* image = static_cast<QImage*>(device);
+  const QImage::Format format = image->format();
+  if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
+      image->width() != picture_->Raster().Width() || image->height() != picture_->Raster().Height())
+    return nullptr;
+  return image;
+}
+
 void Displayer::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   const QRect area = event->rect();
@@ -320,15 +375,42 @@ void Displayer::paintEvent(QPaintEvent* event) {
     p.fillRect(area, Qt::black);
     return;
   }
+  QImage* target = PaintTarget(p);
+  const QRect pixels = QRectF(QPointF(area.topLeft()) * ratio_, QSizeF(area.size()) * ratio_).toAlignedRect() &
+                       QRect(0, 0, picture_->Raster().Width(), picture_->Raster().Height());
   if (showsPicture_) {
     if (timing_ && drawingsDone_ == timedDrawing_ && paintAt_ < 0.0)
       paintAt_ = static_cast<double>(shownAt_.nsecsElapsed()) / 1e6;
-    const QImage& image = picture_->Image();
-    const qreal ratio = image.devicePixelRatio();
-    p.drawImage(area, image, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    picture_->Flush();
+    const LineRaster& raster = picture_->Raster();
+    if (target) {
+      // Copied straight into the window's pixels, on several threads.
+      uchar* to = const_cast<uchar*>(target->constBits());
+      const qsizetype toStride = target->bytesPerLine();
+      const std::uint32_t* from = raster.Pixels();
+      InBands(pixels.top(), pixels.bottom() + 1, pixels.width(), [&](int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+          std::memcpy(to + y * toStride + pixels.left() * 4,
+                      from + static_cast<std::size_t>(y) * static_cast<std::size_t>(raster.Stride()) + pixels.left(),
+                      static_cast<std::size_t>(pixels.width()) * 4);
+      });
+    } else {
+      const QImage& image = picture_->Image();
+      p.drawImage(area, image, QRectF(QPointF(area.topLeft()) * ratio_, QSizeF(area.size()) * ratio_));
+    }
   } else {
     // The cleared picture with the message: filled rather than copied.
-    p.fillRect(area, ToQColor(messageBack_));
+    if (target) {
+      uchar* to = const_cast<uchar*>(target->constBits());
+      const qsizetype toStride = target->bytesPerLine();
+      const std::uint32_t back = LineRaster::ToPixel(messageBack_);
+      InBands(pixels.top(), pixels.bottom() + 1, pixels.width(), [&](int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+          std::fill_n(reinterpret_cast<std::uint32_t*>(to + y * toStride) + pixels.left(), pixels.width(), back);
+      });
+    } else {
+      p.fillRect(area, ToQColor(messageBack_));
+    }
     const QRect message = MessageArea();
     if (area.intersects(message)) p.drawImage(QPointF(messagePixels_.topLeft()) / ratio_, message_);
     if (area.contains(message) && (!screenShowsDrawing_ || area.contains(rect()))) {
@@ -337,7 +419,7 @@ void Displayer::paintEvent(QPaintEvent* event) {
     }
   }
   if (area.contains(rect())) screenShowsDrawing_ = showsPicture_;
-  if (timing_ && drawingsDone_ == timedDrawing_ && !drawing_ && showsPicture_) {
+  if (timing_ && drawingsDone_ == timedDrawing_ && showsPicture_) {
     timedDrawing_ = -1;
     // Reported once the painted picture has gone to the window system.
     QTimer::singleShot(0, this, &Displayer::ReportTiming);

@@ -11,6 +11,8 @@
 
 #include "editor/element_state.h"
 
+class QPainter;
+
 namespace vantrel {
 
 class DisplaySurface;
@@ -71,6 +73,8 @@ class Displayer : public QWidget {
   /** Paints the whole picture in its back colour unless it already holds only that. */
   void ClearPicture();
   void ReportTiming();
+  /** The window's pixels that `painter` paints into, when the picture can be copied there straight. */
+  QImage* PaintTarget(QPainter& painter) const;
 
   /**
    * Begins drawing the pattern into the picture on a drawing thread, from the state
