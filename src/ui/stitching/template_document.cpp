@@ -5,12 +5,13 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QRawFont>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <cmath>
@@ -141,7 +142,9 @@ class NumberWriter {
     if (glyphs.size() != chars.size() || advances.size() != chars.size()) return;
     for (qsizetype i = 0; i < chars.size(); ++i) {
       if (glyphs[i] == 0) return;
-      table_[chars[i].unicode()] = {glyphs[i], advances[i].x()};
+      // The advance on the grid too: a run of digits steps evenly, and the PDF's
+      // steps repeat, which its compression takes in long matches.
+      table_[chars[i].unicode()] = {glyphs[i], scale_.Snap(advances[i].x())};
     }
     valid_ = true;
   }
@@ -197,6 +200,71 @@ class NumberWriter {
   bool valid_ = false;
   QList<quint32> glyphs_;
   QList<QPointF> positions_;
+};
+
+/**
+ * Shaped text gathered into glyph runs, one per font, drawn by Flush in one
+ * colour: the instruction pages' thread lines and headings go out as a few text
+ * objects per page, their glyphs on the page's grid.
+ */
+class TextWriter {
+ public:
+  TextWriter(const QColor& colour, const PageScale& scale, QPaintDevice* device)
+      : colour_(colour), scale_(scale), device_(device) {}
+
+  /** Adds `text` in `font` with its baseline starting at `baseline` (device units). */
+  void Add(const QFont& font, QPointF baseline, const QString& text) {
+    QTextLayout layout(text, font, device_);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setLineWidth(1e6);
+    layout.endLayout();
+    if (!line.isValid()) return;
+    // The runs' positions are relative to the line's top left, the baseline at its ascent.
+    const QPointF origin(baseline.x(), baseline.y() - line.ascent());
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+      Batch& batch = BatchFor(run.rawFont());
+      const QList<quint32> glyphs = run.glyphIndexes();
+      const QList<QPointF> positions = run.positions();
+      const qsizetype n = std::min(glyphs.size(), positions.size());
+      for (qsizetype i = 0; i < n; ++i) {
+        batch.Glyphs.push_back(glyphs[i]);
+        batch.Positions.push_back(scale_.Snap(origin + positions[i]));
+      }
+    }
+  }
+
+  /** Draws what was added since the last flush. */
+  void Flush(QPainter& p) {
+    p.setPen(colour_);
+    for (Batch& batch : batches_) {
+      if (batch.Glyphs.isEmpty()) continue;
+      QGlyphRun run;
+      run.setRawFont(batch.Font);
+      run.setGlyphIndexes(batch.Glyphs);
+      run.setPositions(batch.Positions);
+      p.drawGlyphRun(QPointF(0, 0), run);
+      batch.Glyphs.clear();
+      batch.Positions.clear();
+    }
+  }
+
+ private:
+  struct Batch {
+    QRawFont Font;
+    QList<quint32> Glyphs;
+    QList<QPointF> Positions;
+  };
+  Batch& BatchFor(const QRawFont& font) {
+    for (Batch& batch : batches_)
+      if (batch.Font == font) return batch;
+    batches_.push_back({font, {}, {}});
+    return batches_.back();
+  }
+  QColor colour_;
+  PageScale scale_;
+  QPaintDevice* device_;
+  std::vector<Batch> batches_;
 };
 
 void DrawHeaderAndFooter(QPainter& p, const PageScale& s, const SheetLayout& layout,
@@ -383,19 +451,17 @@ void DrawInstructionPage(QPainter& p, const PageScale& s, const StitchTemplate& 
   NumberWriter counts(mono, QColor(110, 110, 110), s, p.device());
   NumberWriter stitches(mono, Qt::black, s, p.device());
   const QFontMetricsF monoMetrics(mono, p.device());
-  // Text goes out at its baseline, centred in its line: no layout per line, which
-  // keeps hundreds of pages of stitches quick to write.
-  auto write = [&](const QFont& font, double left, double height, const QString& line, const QColor& colour) {
-    p.setFont(font);
-    p.setPen(colour);
+  TextWriter words(Qt::black, s, p.device());
+  // Text stands at its baseline, centred in its line.
+  auto write = [&](const QFont& font, double left, double height, const QString& line) {
     const QFontMetricsF m(font, p.device());
-    p.drawText(QPointF(s.Of(left), s.Of(y + height / 2.0) + (m.ascent() - m.descent()) / 2.0), line);
+    words.Add(font, QPointF(s.Of(left), s.Of(y + height / 2.0) + (m.ascent() - m.descent()) / 2.0), line);
   };
   for (const InstructionLine& line : lines) {
     const double h = HeightOf(line.LineKind);
     switch (line.LineKind) {
       case InstructionLine::Kind::Title:
-        write(title, x, h, line.Text, Qt::black);
+        write(title, x, h, line.Text);
         break;
       case InstructionLine::Kind::Heading: {
         // A heading that names a colour shows its swatch in front.
@@ -407,11 +473,11 @@ void DrawInstructionPage(QPainter& p, const PageScale& s, const StitchTemplate& 
           p.setBrush(Qt::NoBrush);
           indent = 8.0;
         }
-        write(heading, x + indent, h, line.Text, Qt::black);
+        write(heading, x + indent, h, line.Text);
         break;
       }
       case InstructionLine::Kind::Thread:
-        write(thread, x, h, line.Text, Qt::black);
+        write(thread, x, h, line.Text);
         break;
       case InstructionLine::Kind::Stitches: {
         const QStringView all(line.Text);
@@ -426,13 +492,14 @@ void DrawInstructionPage(QPainter& p, const PageScale& s, const StitchTemplate& 
         break;
       }
       case InstructionLine::Kind::Text:
-        write(text, x, h, line.Text, Qt::black);
+        write(text, x, h, line.Text);
         break;
     }
     y += h;
   }
   counts.Flush(p);
   stitches.Flush(p);
+  words.Flush(p);
   (void)w;
 }
 
