@@ -102,6 +102,8 @@ void RunExport(benchmark::State& run, const ExportSettings& settings, const char
   std::vector<double> exports, displays;
   qint64 bytes = 0;
   for (auto _ : run) {
+    // Each export writes a new file, as most do: replacing the last one would time the freeing of its pages too.
+    QFile::remove(file);
     QElapsedTimer timer;
     timer.start();
     const ExportResult result = ExportPattern(Largest(), settings, file);

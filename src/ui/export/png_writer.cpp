@@ -585,10 +585,16 @@ class BlockCodes {
     const auto literals = [&](std::uint32_t count) {
       const std::uint8_t* end = lit + count;
       for (; lit + 4 <= end; lit += 4) {
-        put(literal[lit[0]]);
-        put(literal[lit[1]]);
-        put(literal[lit[2]]);
-        put(literal[lit[3]]);
+        // The four codes joined in pairs first, so that only one step waits on the buffer.
+        const Code& c0 = literal[lit[0]];
+        const Code& c1 = literal[lit[1]];
+        const Code& c2 = literal[lit[2]];
+        const Code& c3 = literal[lit[3]];
+        const std::uint64_t low = c0.Bits | (c1.Bits << c0.Count);
+        const std::uint64_t high = c2.Bits | (c3.Bits << c2.Count);
+        const unsigned lowCount = c0.Count + c1.Count;
+        buffer |= (low | (high << lowCount)) << filled;
+        filled += lowCount + c2.Count + c3.Count;
         flush();
       }
       for (; lit < end; ++lit) put(literal[*lit]);
@@ -818,7 +824,8 @@ bool WritePng(QIODevice& device, const std::uint32_t* pixels, int width, int hei
 
   // Strips of whole rows, a few per thread so that the cores stay busy to the end.
   const std::size_t rowBytes = 3 * static_cast<std::size_t>(width) + 1;
-  const int workers = std::max(1, threads);
+  // This thread writes while the workers pack: one core is kept for it.
+  const int workers = std::max(1, threads - 1);
   // A quarter of a megabyte a strip keeps a strip's parse in the core's own cache.
   const int rowsPerStrip = std::max<int>(8, static_cast<int>((std::size_t{1} << 18) / rowBytes));
   std::vector<Strip> strips;
