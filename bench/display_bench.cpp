@@ -85,6 +85,19 @@ void RunDisplay(benchmark::State& state, const LineSet* set, int threads, bool p
   state.counters["threads"] = raster.ThreadsFor(set->Lines.size(), threads);
 }
 
+// Queuing the lines alone, as every drawing on the raster begins: the caller's
+// part, which no thread count shares.
+void RunQueue(benchmark::State& state, const LineSet* set) {
+  LineRaster raster(set->Width, set->Height);
+  for (auto _ : state) {
+    for (const DeviceLine& l : set->Lines) raster.AddLine(l.X1, l.Y1, l.X2, l.Y2, l.Colour);
+    benchmark::DoNotOptimize(raster.PendingLines());
+    state.PauseTiming();
+    raster.Clear(kWhite);
+    state.ResumeTiming();
+  }
+}
+
 void RunQPainter(benchmark::State& state, const LineSet* set, bool antialiased) {
   QImage image(set->Width, set->Height, QImage::Format_RGB32);
   image.fill(Qt::white);
@@ -120,9 +133,11 @@ void RunFloor(benchmark::State& state, const LineSet* set) {
 }
 
 // The whole display path as the display runs it: clear, the model tiles the
-// pattern onto the display surface, every line drawn.
+// pattern onto the display surface, every line drawn. `pinned`: on exactly
+// `threads` CPUs meanwhile.
 void RunDisplayPath(benchmark::State& state, const LineSet* set, ElementState* model,
-                    int threads) {
+                    int threads, bool pinned = false) {
+  Pinning pinning(pinned ? threads : 0);
   DisplaySurface surface(set->Width, set->Height, 96.0, 96.0);
   surface.SetThreads(threads);
   surface.StartThreads();
@@ -211,6 +226,16 @@ int main(int argc, char** argv) {
         RunDisplayPath(s, set, set->Model.get(), cpus);
       }, 7);
       if (largest) {
+        Register("queue" + suffix, [set](benchmark::State& s) { RunQueue(s, set); }, 7);
+        for (int n : counts) {
+          const std::string threads = std::to_string(n) + "threads";
+          Register("display-path-" + threads + suffix, [set, n](benchmark::State& s) {
+            RunDisplayPath(s, set, set->Model.get(), n);
+          }, 5);
+          Register("display-path-" + threads + "-pinned" + suffix, [set, n](benchmark::State& s) {
+            RunDisplayPath(s, set, set->Model.get(), n, true);
+          }, 5);
+        }
         Register("qpainter-aa" + suffix, [set](benchmark::State& s) { RunQPainter(s, set, true); }, 3);
         Register("qpainter" + suffix, [set](benchmark::State& s) { RunQPainter(s, set, false); }, 3);
       }
@@ -246,6 +271,26 @@ int main(int argc, char** argv) {
       ratio("display-1thread/display-" + threads + "-pinned (speed-up on " + std::to_string(n) +
                 " CPUs)",
             one, at("display-" + threads + "-pinned"));
+    }
+    // The queuing is the caller's, on its own thread: with that share s of one
+    // thread's time, n threads can at best be 1 / (s + (1 - s) / n) times quicker.
+    const double queue = at("queue");
+    if (queue > 0.0 && one > 0.0) {
+      const double share = queue / one;
+      std::printf("queue/display-1thread (the caller's share) %s: %.3f\n", size, share);
+      for (int n : counts)
+        std::printf("  best speed-up on %d threads with that share %s: %.2f\n", n, size,
+                    1.0 / (share + (1.0 - share) / n));
+    }
+    // The display's own path, where the cells' lines are made on the drawing threads.
+    const double path = at("display-path-1thread");
+    for (int n : counts) {
+      const std::string threads = std::to_string(n) + "threads";
+      ratio("display-path-1thread/display-path-" + threads + " (speed-up)", path,
+            at("display-path-" + threads));
+      ratio("display-path-1thread/display-path-" + threads + "-pinned (speed-up on " +
+                std::to_string(n) + " CPUs)",
+            path, at("display-path-" + threads + "-pinned"));
     }
     ratio("display-1thread/qpainter-aa (one thread each)", one, at("qpainter-aa"));
   }
