@@ -421,7 +421,7 @@ void LineRaster::BandRows(std::size_t chunks, int workers) {
   rowWork_.assign(static_cast<std::size_t>(height_) + 1, 0.0);
   double total = 0.0;
   for (std::size_t i = 0; i < chunks; ++i)
-    for (const Block& block : chunks_[i].Blocks) {
+    for (const Block& block : Made(i).Blocks) {
       const double perRow = block.Work / static_cast<double>(block.RowLast - block.RowFirst + 1);
       rowWork_[static_cast<std::size_t>(block.RowFirst)] += perRow;
       rowWork_[static_cast<std::size_t>(block.RowLast) + 1] -= perRow;
@@ -727,32 +727,63 @@ VANTREL_TARGET_CLONES void LineRaster::DrawBand(const Chunk& chunk, int top, int
   }
 }
 
-void LineRaster::DrawChunks(std::size_t chunks, int workers,
-                            const std::function<LineRange(std::size_t)>& lines) {
+void LineRaster::DrawChunks(
+    std::size_t chunks, int workers,
+    const std::function<LineRange(std::size_t, std::vector<QueuedLine>&)>& lines, bool redo) {
+  if (chunks == 0) return;
   if (chunks_.size() < chunks) chunks_.resize(chunks);
+  if (redo && redone_.size() < chunks) redone_.resize(chunks);
+  made_.resize(chunks);
+  if (chunkStateCount_ < chunks) {
+    chunkStates_ = std::make_unique<ChunkState[]>(chunks);
+    chunkStateCount_ = chunks;
+    drawing_ = 0;
+  }
   if (!pool_) pool_ = std::make_unique<WorkerPool>();
+  const std::uint64_t drawing = ++drawing_;
 
   // Each thread makes the spans of chunks nobody has taken; the thread that
   // finishes the last one cuts the bands by their work; then each thread draws
-  // bands nobody has taken, every band all chunks in order.
+  // bands nobody has taken, every band all chunks in order. Waiting for the
+  // last chunks, a thread makes them again where it may: a thread can stall for
+  // milliseconds on a busy machine, and then whichever copy is made first counts.
   struct alignas(64) Counter {
     std::atomic<std::size_t> Value{0};
   };
   Counter nextChunk, chunksMade, bandsCut, nextBand;
-  pool_->Run(workers - 1, [&] {
-    for (std::size_t i = nextChunk.Value++; i < chunks; i = nextChunk.Value++) {
-      const LineRange range = lines(i);
-      PrepareChunk(range.Begin, range.End, chunks_[i]);
-      if (chunksMade.Value.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks) {
-        BandRows(chunks, workers);
-        bandsCut.Value.store(1, std::memory_order_release);
+  auto make = [&](std::size_t i, std::uint64_t copy) {
+    Chunk& chunk = copy == 0 ? chunks_[i] : redone_[i];
+    const LineRange range = lines(i, chunk.Lines);
+    PrepareChunk(range.Begin, range.End, chunk);
+    std::atomic<std::uint64_t>& made = chunkStates_[i].Made;
+    for (std::uint64_t seen = made.load(std::memory_order_relaxed); (seen >> 1) != drawing;)
+      if (made.compare_exchange_weak(seen, drawing << 1 | copy, std::memory_order_acq_rel)) {
+        if (chunksMade.Value.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks) {
+          for (std::size_t k = 0; k < chunks; ++k)
+            made_[k] = (chunkStates_[k].Made.load(std::memory_order_relaxed) & 1) != 0
+                           ? &redone_[k]
+                           : &chunks_[k];
+          BandRows(chunks, workers);
+          bandsCut.Value.store(1, std::memory_order_release);
+        }
+        return;
       }
+  };
+  pool_->Run(workers - 1, [&] {
+    for (std::size_t i = nextChunk.Value++; i < chunks; i = nextChunk.Value++) make(i, 0);
+    for (std::size_t i = 0; redo && i < chunks && bandsCut.Value.load(std::memory_order_acquire) == 0;
+         ++i) {
+      if ((chunkStates_[i].Made.load(std::memory_order_acquire) >> 1) == drawing) continue;
+      std::uint64_t taken = chunkStates_[i].Redo.load(std::memory_order_relaxed);
+      if (taken != drawing &&
+          chunkStates_[i].Redo.compare_exchange_strong(taken, drawing, std::memory_order_acq_rel))
+        make(i, 1);
     }
     for (int spins = 1; bandsCut.Value.load(std::memory_order_acquire) == 0; ++spins)
       SpinPause(spins);
     const std::size_t bands = bandTops_.size() - 1;
     for (std::size_t b = nextBand.Value++; b < bands; b = nextBand.Value++)
-      for (std::size_t i = 0; i < chunks; ++i) DrawBand(chunks_[i], bandTops_[b], bandTops_[b + 1]);
+      for (std::size_t i = 0; i < chunks; ++i) DrawBand(Made(i), bandTops_[b], bandTops_[b + 1]);
   });
 }
 
@@ -769,9 +800,12 @@ void LineRaster::Flush(int threads) {
         lineCount / (static_cast<std::size_t>(workers) * kChunksPerThread), kBlockLines,
         kChunkLinesMax);
     const std::size_t chunkCount = (lineCount + chunkLines - 1) / chunkLines;
-    DrawChunks(chunkCount, workers, [&](std::size_t i) {
-      return LineRange{lines + i * chunkLines, lines + std::min(lineCount, (i + 1) * chunkLines)};
-    });
+    DrawChunks(
+        chunkCount, workers,
+        [&](std::size_t i, std::vector<QueuedLine>&) {
+          return LineRange{lines + i * chunkLines, lines + std::min(lineCount, (i + 1) * chunkLines)};
+        },
+        true);
   }
   pending_.clear();
 }
@@ -798,15 +832,18 @@ void LineRaster::DrawGroups(std::size_t groups, const GroupMaker& make, int thre
     return;
   }
   if (chunks_.size() < groups) chunks_.resize(groups);
-  DrawChunks(groups, workers, [&](std::size_t i) {
-    std::vector<QueuedLine>& own = chunks_[i].Lines;
-    if (i > 0) {
-      own.clear();
-      LineSink sink(own);
-      make(i, sink);
-    }
-    return LineRange{own.data(), own.data() + own.size()};
-  });
+  // A group's maker runs once per group: it may count what it makes.
+  DrawChunks(
+      groups, workers,
+      [&](std::size_t i, std::vector<QueuedLine>& own) {
+        if (i > 0) {
+          own.clear();
+          LineSink sink(own);
+          make(i, sink);
+        }
+        return LineRange{own.data(), own.data() + own.size()};
+      },
+      false);
 }
 
 }  // namespace vantrel

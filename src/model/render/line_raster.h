@@ -7,6 +7,7 @@
 // own parameters alone. One thread at a time calls a raster; it starts its own
 // helpers, never more than the CPUs the process may run on.
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -178,6 +179,8 @@ class LineRaster {
    * finish together; the tops go to bandTops_, ending with the height.
    */
   void BandRows(std::size_t chunks, int workers);
+  /** The copy of chunk i that this drawing made first. */
+  const Chunk& Made(std::size_t i) const { return *made_[i]; }
 
   Span MakeSpan(const QueuedLine& line) const;
   /** The first and last row a span touches, clipped to the buffer; first > last when none. */
@@ -195,9 +198,13 @@ class LineRaster {
   void DrawInOrder(LineRange lines);
   /**
    * Draws `chunks` chunks of lines over bands on `workers` threads, chunk after
-   * chunk; `lines(i)` gives chunk i's lines (and may make them, on any thread).
+   * chunk; `lines(i, own)` gives chunk i's lines (and may make them into `own`,
+   * on any thread). `redo`: `lines` may be called again for a chunk, so that a
+   * thread without work can make the spans of a chunk whose thread has stalled.
    */
-  void DrawChunks(std::size_t chunks, int workers, const std::function<LineRange(std::size_t)>& lines);
+  void DrawChunks(std::size_t chunks, int workers,
+                  const std::function<LineRange(std::size_t, std::vector<QueuedLine>&)>& lines,
+                  bool redo);
 
   std::vector<std::uint32_t> owned_;
   std::uint32_t* pixels_ = nullptr;
@@ -205,8 +212,20 @@ class LineRaster {
   int height_ = 0;
   int stride_ = 0;
   std::vector<QueuedLine> pending_;
-  // Per chunk of lines (a share of the pending ones, or a group): its spans.
+  // Per chunk of lines (a share of the pending ones, or a group): its spans, in
+  // a second copy when another thread made them again, and the copy drawn.
   std::vector<Chunk> chunks_;
+  std::vector<Chunk> redone_;
+  std::vector<const Chunk*> made_;
+  // Per chunk: the drawing that took it to make again, and the drawing (times
+  // two, plus the copy) whose spans are made.
+  struct ChunkState {
+    std::atomic<std::uint64_t> Redo{0};
+    std::atomic<std::uint64_t> Made{0};
+  };
+  std::unique_ptr<ChunkState[]> chunkStates_;
+  std::size_t chunkStateCount_ = 0;
+  std::uint64_t drawing_ = 0;
   // The bands of the drawing under way, and the work per row they were cut by.
   std::vector<int> bandTops_;
   std::vector<double> rowWork_;
