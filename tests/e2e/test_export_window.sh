@@ -74,10 +74,10 @@ type_name() {  # PATH: into the file dialog's name field, which has the focus wi
   # Return or Escape while the name's completer shows its list would go to the list.
   e2e_wait_only 10 "$E2E_WID" "$DLG" "$FILEDLG" || e2e_fail "a popup stays open over the file dialog after typing $1"
 }
-export_as() {  # PATH-TYPED WRITTEN-FILE KEYS...: chooses by KEYS, names the file, waits for it
+export_as() {  # PATH-TYPED WRITTEN-FILE [KEYS...]: chooses by KEYS, names the file, waits for it
   local typed=$1 written=$2; shift 2
   open_export
-  e2e_keys "$@"
+  [ $# -eq 0 ] || e2e_keys "$@"
   e2e_wait_only 10 "$E2E_WID" "$DLG" || e2e_fail "a popup stays open over the export dialog after $*"
   ask_file_name
   type_name "$typed"
@@ -92,14 +92,26 @@ e2e_check "the pattern grid is 1 by 2" grid_is_1_by_2
 # SVG, a custom 200 x 100 mm drawing; the name is typed without its suffix.
 export_as "$OUT/drawing" "$OUT/drawing.svg" \
   alt+f Home alt+w ctrl+a 2 0 0 Tab alt+h ctrl+a 1 0 0 Tab
-# PDF, A4 landscape with the default 10 mm margins.
-export_as "$OUT/page.pdf" "$OUT/page.pdf" \
-  alt+f Home Down alt+p Home alt+o Home Down
 # PNG, 640 x 320 pixels.
 export_as "$OUT/picture.png" "$OUT/picture.png" \
   alt+f Home Down Down alt+w ctrl+a 6 4 0 Tab alt+h ctrl+a 3 2 0 Tab
+# PDF, A4 landscape with the default 10 mm margins; the bare name lands in the
+# folder the file dialog remembered.
+export_as "page.pdf" "$OUT/page.pdf" \
+  alt+f Home Down alt+p Home alt+o Home Down
+# The dialog opens with the format last used: Export... at once, and a bare name.
+export_as "again" "$OUT/again.pdf"
+e2e_check "which is one PDF page" grep -Eq '^Pages: +1$' <(pdfinfo "$OUT/again.pdf")
+rm "$OUT/again.pdf"
 e2e_check "exactly the three files are in the folder" \
   test "$(cd "$OUT" && ls | tr '\n' ' ')" = "drawing.svg page.pdf picture.png "
+remembered() {  # the folder and format are kept with the program's other settings
+  local f
+  f=$(e2e_settings_file) || return 1
+  awk -v out="$OUT" '/^\[/ { s = $0 } s == "[Export]" && $0 == "Folder=" out { f = 1 } s == "[Export]" && $0 == "Format=1" { g = 1 }
+    END { exit !(f && g) }' "$f"
+}
+e2e_check "the settings file keeps the export's folder and format" remembered
 
 # ---- where the lines must be --------------------------------------------------------
 # Stretched, cell c of the 1 by 2 pattern has the user range L = -(2c - 1 + 0.02),

@@ -11,11 +11,13 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -136,6 +138,26 @@ TEST_F(ExportDialogTest, APngOfATypedSizeIsWrittenAndTheDialogCloses) {
   EXPECT_TRUE(suggestions[0].endsWith(QStringLiteral(".png")));
   QImageReader png(chosen, "png");
   EXPECT_EQ(png.size(), QSize(640, 360));
+}
+
+// The next export starts with the format and in the folder used last, kept in the
+// program's one settings file with the rest of its settings.
+TEST_F(ExportDialogTest, TheFormatAndFolderUsedLastAreKeptInTheSettingsFile) {
+  ChooseFormat(ExportFormat::Pdf);
+  chosen = dir.filePath(QStringLiteral("kept.pdf"));
+  QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
+  ASSERT_EQ(dialog->WrittenFile(), chosen) << errors.join(QLatin1Char(' ')).toStdString();
+  const QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vantrel"),
+                        QStringLiteral("Vantrel"));
+  EXPECT_EQ(store.value(QStringLiteral("Export/Folder")).toString(), dir.path());
+  EXPECT_EQ(store.value(QStringLiteral("Export/Format")).toInt(), static_cast<int>(ExportFormat::Pdf));
+  OpenDialog();
+  EXPECT_EQ(dialog->FormatBox()->currentData().toInt(), static_cast<int>(ExportFormat::Pdf));
+  chosen.clear();
+  QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
+  ASSERT_EQ(suggestions.size(), 2);
+  EXPECT_EQ(QFileInfo(suggestions[1]).absolutePath(), dir.path());
+  EXPECT_TRUE(suggestions[1].endsWith(QStringLiteral(".pdf")));
 }
 
 TEST_F(ExportDialogTest, SvgPresetsAndUnitsSetTheDrawingSize) {

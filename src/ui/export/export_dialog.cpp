@@ -39,6 +39,11 @@ constexpr int kPngCustom = -1;
 const QString kFolderKey = QStringLiteral("Export/Folder");
 const QString kFormatKey = QStringLiteral("Export/Format");
 
+// The folder and format are kept in the program's one settings file, with the rest.
+QSettings Remembered() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vantrel"), QStringLiteral("Vantrel"));
+}
+
 /** Records how far the lines reach, for the pattern's own proportions. */
 class BoundsSurface : public LineSurface {
  public:
@@ -116,7 +121,7 @@ ExportDialog::ExportDialog(const ElementState& state, bool stretch, QSize screen
   color_->setChecked(state.ColorPrint != kFalse);
   black_->setChecked(state.ColorPrint == kFalse);
   stretch_->setChecked(stretch);
-  const int remembered = format_->findData(QSettings().value(kFormatKey, static_cast<int>(ExportFormat::Png)).toInt());
+  const int remembered = format_->findData(Remembered().value(kFormatKey, static_cast<int>(ExportFormat::Png)).toInt());
   format_->setCurrentIndex(remembered >= 0 ? remembered : format_->findData(static_cast<int>(ExportFormat::Png)));
 }
 
@@ -382,7 +387,7 @@ void ExportDialog::accept() {
     report(*problem);
     return;
   }
-  QSettings remembered;
+  QSettings remembered = Remembered();
   QString folder = remembered.value(kFolderKey).toString();
   if (folder.isEmpty() || !QFileInfo(folder).isDir())
     folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
