@@ -206,10 +206,16 @@ e2e_wait_window() {  # NAME-REGEX TIMEOUT-S: prints the id of a visible window o
   return 1
 }
 
+e2e_window_shows() {  # WINDOW: true while the window exists and is mapped
+  # Asked of the one window: a search over all of them can fail, and list nothing,
+  # when some other window goes away while it runs.
+  xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
 e2e_wait_gone() {  # WINDOW TIMEOUT-S: waits until the window is no longer visible
   local w=$1 t=$2 i
   for i in $(seq $((t * 10))); do
-    e2e_windows | grep -qx "$w" || return 0
+    e2e_window_shows "$w" || return 0
     sleep 0.1
   done
   return 1
@@ -217,10 +223,13 @@ e2e_wait_gone() {  # WINDOW TIMEOUT-S: waits until the window is no longer visib
 
 e2e_wait_only() {  # TIMEOUT-S WINDOW...: waits until no other window of the program shows (a
   # completer's or a combo box's popup), and that stays so for 0.3 s
-  local t=$1 i w quiet=0 other; shift
+  local t=$1 i w quiet=0 other list; shift
   for i in $(seq $((t * 10))); do
     other=0
-    for w in $(e2e_windows); do
+    list=$(e2e_windows)
+    # A search that failed half-way lists nothing, not even the first window named.
+    grep -qx "$1" <<<"$list" || other=1
+    for w in $list; do
       [[ " $* " == *" $w "* ]] || other=1
     done
     if [ $other -eq 0 ]; then quiet=$((quiet + 1)); else quiet=0; fi

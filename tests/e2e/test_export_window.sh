@@ -215,7 +215,7 @@ ask_file_name
 type_name "$OUT/never"
 e2e_keys Escape
 e2e_check "Escape closes the file dialog" e2e_wait_gone "$FILEDLG" 10
-still_open() { e2e_windows | grep -qx "$DLG"; }
+still_open() { e2e_window_shows "$DLG"; }
 e2e_check "and leaves the export dialog open" still_open
 xdotool windowactivate --sync "$DLG" 2>/dev/null || true
 e2e_keys Escape
