@@ -51,8 +51,8 @@ constexpr int kCoverageShift = kFracBits - 8;
 // A band takes 1 / (kFirstBandShare x threads) of the work left, and at least
 // 1 / (kTailBandsPerThread x threads) of all: few bands, so that few lines cross
 // from one to the next, and small ones at the end, which even out the threads.
-constexpr double kFirstBandShare = 1.5;
-constexpr double kTailBandsPerThread = 6.0;
+constexpr double kFirstBandShare = 1.0;
+constexpr double kTailBandsPerThread = 12.0;
 constexpr int kMinBandRows = 4;
 // The work of a span, in steps: its steps and this much for the span itself.
 constexpr std::uint32_t kSpanWork = 8;
@@ -296,6 +296,14 @@ class LineRaster::WorkerPool {
   void Run(int helpers, const std::function<void()>& job) {
     while (static_cast<int>(threads_.size()) < helpers)
       threads_.emplace_back([this] { Serve(); });
+    // Jobs that come close together (a caller queuing lines between flushes)
+    // find the threads still spinning: they spin for twice the last gap, within
+    // limits, instead of waking from sleep, which can take milliseconds on a
+    // busy machine.
+    const auto start = std::chrono::steady_clock::now();
+    const auto gap = std::chrono::duration_cast<std::chrono::microseconds>(start - lastEnd_);
+    spin_.store(gap < kSpinMax ? std::clamp(2 * gap, kSpin, kSpinMax).count() : kSpin.count(),
+                std::memory_order_relaxed);
     job_ = &job;
     finished_.store(0, std::memory_order_relaxed);
     const std::uint64_t generation = (entry_.load(std::memory_order_relaxed) >> 32) + 1;
@@ -310,6 +318,7 @@ class LineRaster::WorkerPool {
     const std::uint64_t closed = entry_.exchange(generation << 32, std::memory_order_acq_rel);
     const auto joined = static_cast<int>(closed & 0xFFFF);
     while (finished_.load(std::memory_order_acquire) != joined) Pause();
+    lastEnd_ = std::chrono::steady_clock::now();
   }
 
  private:
@@ -317,6 +326,7 @@ class LineRaster::WorkerPool {
   // (bits 16 to 30) and the helpers that joined (bits 0 to 15).
   static constexpr std::uint64_t kOpen = std::uint64_t{1} << 31;
   static constexpr std::chrono::microseconds kSpin{200};
+  static constexpr std::chrono::microseconds kSpinMax{5000};
 
   static void Pause() {
 #if defined(__SSE2__)
@@ -326,6 +336,10 @@ class LineRaster::WorkerPool {
 #endif
   }
 
+  std::chrono::microseconds Spin() const {
+    return std::chrono::microseconds(spin_.load(std::memory_order_relaxed));
+  }
+
   bool NewGeneration(std::uint64_t seen) const {
     return (entry_.load(std::memory_order_acquire) >> 32) != seen || stop_.load();
   }
@@ -333,13 +347,13 @@ class LineRaster::WorkerPool {
   void Serve() {
     std::uint64_t seen = 0;
     for (;;) {
-      auto spinUntil = std::chrono::steady_clock::now() + kSpin;
+      auto spinUntil = std::chrono::steady_clock::now() + Spin();
       for (int spins = 1; !NewGeneration(seen); ++spins) {
         Pause();
         if (spins % 256 == 0 && std::chrono::steady_clock::now() > spinUntil) {
           std::unique_lock lock(mutex_);
           wake_.wait(lock, [&] { return NewGeneration(seen); });
-          spinUntil = std::chrono::steady_clock::now() + kSpin;
+          spinUntil = std::chrono::steady_clock::now() + Spin();
         }
       }
       if (stop_.load()) return;
@@ -366,6 +380,9 @@ class LineRaster::WorkerPool {
   std::atomic<int> finished_{0};
   std::atomic<bool> stop_{false};
   const std::function<void()>* job_ = nullptr;
+  // How long a thread spins for the next job, in microseconds; when the last job ended.
+  std::atomic<std::int64_t> spin_{kSpin.count()};
+  std::chrono::steady_clock::time_point lastEnd_{};
 };
 
 LineRaster::~LineRaster() = default;
