@@ -11,13 +11,15 @@
 #
 # STARTS program starts per screen size (default 3), CLICKS warm displays after the
 # first of each start (default 20), SIZES "1920x1080 3840x2160" by default.
+# VANTREL_DISPLAY_TIMING=1 in the environment times the program's own pattern (the
+# empty one of a fresh start) instead: what the window system alone costs.
 # Not a test: it fails only when the program does not answer.
 STARTS=${3:-3}
 CLICKS=${4:-20}
 SIZES=${5:-1920x1080 3840x2160}
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 
-export VANTREL_DISPLAY_TIMING=largest
+export VANTREL_DISPLAY_TIMING=${VANTREL_DISPLAY_TIMING:-largest}
 
 timings() { grep -c '^vantrel-display:' "$E2E_DIR/app.log" 2>/dev/null || true; }
 
