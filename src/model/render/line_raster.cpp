@@ -61,7 +61,8 @@ constexpr std::size_t kLinesPerThread = 1024;
 // How far ahead a steep line asks for its rows.
 constexpr std::int64_t kPrefetchSteps = 32;
 // Chunks of lines per thread when the lines are prepared, and the most lines in
-// one, so that a band seldom waits for a chunk's spans.
+// one, so that the threads finish making spans close together and the bands
+// start soon after.
 constexpr std::size_t kChunksPerThread = 8;
 constexpr std::size_t kChunkLinesMax = 4096;
 // Lines per block of spans whose rows a band looks at as one.
