@@ -143,7 +143,11 @@ struct Way {
   bool Vector = true;
   // Draws the lines in this many groups (0: queued one by one, then flushed).
   std::size_t Groups = 0;
+  // Paints the picture kClearColour first: at once, or band by band with the drawing.
+  enum { None, First, WithDrawing } Clear = None;
 };
+
+constexpr Color kClearColour = 0x336699;
 
 std::vector<std::uint32_t> Draw(int w, int h, const std::vector<Line>& lines, Way way) {
   GuardedBuffer buffer(w, h, 3);
@@ -151,6 +155,8 @@ std::vector<std::uint32_t> Draw(int w, int h, const std::vector<Line>& lines, Wa
   // Every thread asked for, whatever this machine has and however few the lines.
   raster.SetThreadLimits(64, 1);
   raster.SetVectorBlend(way.Vector);
+  if (way.Clear == Way::First) raster.Clear(kClearColour, way.Threads);
+  if (way.Clear == Way::WithDrawing) raster.ClearWithNextDrawing(kClearColour);
   if (way.Groups == 0) {
     for (const Line& l : lines) raster.AddLine(l.X1, l.Y1, l.X2, l.Y2, l.Colour);
     raster.Flush(way.Threads);
@@ -165,6 +171,7 @@ std::vector<std::uint32_t> Draw(int w, int h, const std::vector<Line>& lines, Wa
         way.Threads);
   }
   EXPECT_EQ(raster.PendingLines(), 0u);
+  EXPECT_FALSE(raster.ClearWaiting());
   EXPECT_TRUE(buffer.GuardsIntact()) << "a pixel outside the picture was written";
   std::vector<std::uint32_t> pixels;
   for (int y = 0; y < h; ++y)
@@ -202,6 +209,16 @@ TEST_P(ParallelBands, GiveTheSequentialPictureForEveryThreadCount) {
       EXPECT_EQ(CountDifferent(Draw(c.Width, c.Height, lines, way), sequential), 0u)
           << way.Threads << " threads, " << (way.Vector ? "vector runs, " : "single steps, ")
           << way.Groups << " groups";
+    // A clear that waits for the drawing paints each band before its lines: the
+    // picture of a clear, then the lines.
+    const std::vector<std::uint32_t> cleared =
+        Draw(c.Width, c.Height, lines, {1, false, 0, Way::First});
+    const Way clearing[] = {{1, true, 0, Way::WithDrawing},
+                            {3, false, 0, Way::WithDrawing},
+                            {7, true, 13, Way::WithDrawing}};
+    for (const Way& way : clearing)
+      EXPECT_EQ(CountDifferent(Draw(c.Width, c.Height, lines, way), cleared), 0u)
+          << way.Threads << " threads, " << way.Groups << " groups, the clear with the drawing";
   }
 }
 
@@ -367,6 +384,53 @@ TEST(LineRaster, ClearPaintsEveryPixelAndDropsPendingLines) {
       for (int x = 0; x < kW; ++x) wrong += raster.Pixel(x, y) != 0xFF00FF00u;
     EXPECT_EQ(wrong, 0) << threads << " threads";
     EXPECT_TRUE(buffer.GuardsIntact()) << threads << " threads";
+  }
+}
+
+TEST(LineRaster, AClearWaitingForTheDrawingIsPaintedByAnyDrawingOrCancelledByAClear) {
+  constexpr int kW = 301, kH = 203;
+  const std::uint32_t green = LineRaster::ToPixel(0x00FF00);
+  auto count = [&](const LineRaster& raster, std::uint32_t pixel) {
+    int n = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) n += raster.Pixel(x, y) == pixel;
+    return n;
+  };
+  for (int threads : {1, 6}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    // Lines queued before it are covered by it; a flush with no lines still paints it.
+    LineRaster flushed(kW, kH);
+    flushed.AddLine(0.0, 1.5, kW, 1.5, kWhite);
+    flushed.ClearWithNextDrawing(0x00FF00);
+    EXPECT_EQ(flushed.PendingLines(), 0u);
+    EXPECT_TRUE(flushed.ClearWaiting());
+    EXPECT_EQ(count(flushed, kBlackPixel), kW * kH) << "painted before any drawing";
+    flushed.Flush(threads);
+    EXPECT_FALSE(flushed.ClearWaiting());
+    EXPECT_EQ(count(flushed, green), kW * kH);
+
+    // No groups at all: still painted.
+    LineRaster noGroups(kW, kH);
+    noGroups.ClearWithNextDrawing(0x00FF00);
+    noGroups.DrawGroups(0, [](std::size_t, LineRaster::LineSink&) {}, threads);
+    EXPECT_EQ(count(noGroups, green), kW * kH);
+
+    // Groups with no lines in the picture: every pixel painted, on every thread count.
+    LineRaster offPicture(kW, kH);
+    offPicture.SetThreadLimits(8, 1);
+    offPicture.ClearWithNextDrawing(0x00FF00);
+    offPicture.DrawGroups(
+        9, [](std::size_t, LineRaster::LineSink& sink) { sink.AddLine(-50.0, -5.0, -10.0, -9.0, kWhite); },
+        threads);
+    EXPECT_EQ(count(offPicture, green), kW * kH);
+
+    // A Clear after it wins, and nothing waits any more.
+    LineRaster cancelled(kW, kH);
+    cancelled.ClearWithNextDrawing(0x00FF00);
+    cancelled.Clear(kWhite, threads);
+    EXPECT_FALSE(cancelled.ClearWaiting());
+    cancelled.Flush(threads);
+    EXPECT_EQ(count(cancelled, kWhitePixel), kW * kH);
   }
 }
 

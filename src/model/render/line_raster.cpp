@@ -56,6 +56,8 @@ constexpr double kTailBandsPerThread = 12.0;
 constexpr int kMinBandRows = 4;
 // The work of a span, in steps: its steps and this much for the span itself.
 constexpr std::uint32_t kSpanWork = 8;
+// The work of painting one pixel of a waiting clear, against a line's step.
+constexpr double kClearWork = 1.0 / 16.0;
 // Below this many lines per thread, waking another thread costs more than it saves.
 constexpr std::size_t kLinesPerThread = 1024;
 // How far ahead a steep line asks for its rows.
@@ -434,10 +436,11 @@ void LineRaster::StartThreads(int threads) {
   pool_->Run(workers - 1, [] {});
 }
 
-void LineRaster::BandRows(std::size_t chunks, int workers) {
+void LineRaster::BandRows(std::size_t chunks, int workers, double baseWork) {
   // The work of each row: every block's work spread evenly over its rows.
   rowWork_.assign(static_cast<std::size_t>(height_) + 1, 0.0);
-  double total = 0.0;
+  rowWork_[0] = baseWork;
+  double total = baseWork * height_;
   for (std::size_t i = 0; i < chunks; ++i)
     for (const Block& block : Made(i).Blocks) {
       const double perRow = block.Work / static_cast<double>(block.RowLast - block.RowFirst + 1);
@@ -474,14 +477,25 @@ void LineRaster::BandRows(std::size_t chunks, int workers) {
 }
 
 void LineRaster::Clear(Color c, int threads) {
-  const std::uint32_t pixel = ToPixel(c);
   pending_.clear();
-  auto fillRows = [&](int from, int to) {
-    for (int y = from; y < to; ++y) {
-      std::uint32_t* row = pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_);
-      std::fill(row, row + width_, pixel);
-    }
-  };
+  clearWaiting_ = false;
+  PaintAll(ToPixel(c), threads);
+}
+
+void LineRaster::ClearWithNextDrawing(Color c) {
+  pending_.clear();
+  clearWaiting_ = true;
+  clearPixel_ = ToPixel(c);
+}
+
+void LineRaster::PaintWaitingClear(int threads) {
+  if (!clearWaiting_) return;
+  clearWaiting_ = false;
+  PaintAll(clearPixel_, threads);
+}
+
+void LineRaster::PaintAll(std::uint32_t pixel, int threads) {
+  auto fillRows = [&](int from, int to) { PaintRows(pixel, from, to); };
   // A screen is several megabytes: more threads move it faster.
   const std::size_t bytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
   const int cpus = cpuLimit_ > 0 ? cpuLimit_ : UsableCpus();
@@ -497,6 +511,13 @@ void LineRaster::Clear(Color c, int threads) {
     for (int i = next++; i < pieces; i = next++)
       fillRows(height_ * i / pieces, height_ * (i + 1) / pieces);
   });
+}
+
+void LineRaster::PaintRows(std::uint32_t pixel, int from, int to) {
+  for (int y = from; y < to; ++y) {
+    std::uint32_t* row = pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_);
+    std::fill(row, row + width_, pixel);
+  }
 }
 
 void LineRaster::QueueFar(std::vector<QueuedLine>& to, double x1, double y1, double x2,
@@ -759,6 +780,10 @@ void LineRaster::DrawChunks(
   }
   if (!pool_) pool_ = std::make_unique<WorkerPool>();
   const std::uint64_t drawing = ++drawing_;
+  // A waiting clear paints each band just before its lines.
+  const bool clear = clearWaiting_;
+  const std::uint32_t clearPixel = clearPixel_;
+  clearWaiting_ = false;
 
   // Each thread makes the spans of chunks nobody has taken; the thread that
   // finishes the last one cuts the bands by their work; then each thread draws
@@ -781,7 +806,7 @@ void LineRaster::DrawChunks(
             made_[k] = (chunkStates_[k].Made.load(std::memory_order_relaxed) & 1) != 0
                            ? &redone_[k]
                            : &chunks_[k];
-          BandRows(chunks, workers);
+          BandRows(chunks, workers, clear ? kClearWork * width_ : 0.0);
           bandsCut.Value.store(1, std::memory_order_release);
         }
         return;
@@ -800,17 +825,23 @@ void LineRaster::DrawChunks(
     for (int spins = 1; bandsCut.Value.load(std::memory_order_acquire) == 0; ++spins)
       SpinPause(spins);
     const std::size_t bands = bandTops_.size() - 1;
-    for (std::size_t b = nextBand.Value++; b < bands; b = nextBand.Value++)
+    for (std::size_t b = nextBand.Value++; b < bands; b = nextBand.Value++) {
+      if (clear) PaintRows(clearPixel, bandTops_[b], bandTops_[b + 1]);
       for (std::size_t i = 0; i < chunks; ++i) DrawBand(Made(i), bandTops_[b], bandTops_[b + 1]);
+    }
   });
 }
 
 void LineRaster::Flush(int threads) {
-  if (pending_.empty()) return;
+  if (pending_.empty()) {
+    PaintWaitingClear(threads);
+    return;
+  }
   const std::size_t lineCount = pending_.size();
   const int workers = ThreadsFor(lineCount, threads);
   const QueuedLine* const lines = pending_.data();
   if (workers == 1) {
+    PaintWaitingClear(threads);
     DrawInOrder({lines, lines + lineCount});
   } else {
     // Consecutive lines in chunks; each chunk lists its lines per band, in order.
@@ -829,7 +860,7 @@ void LineRaster::Flush(int threads) {
 }
 
 void LineRaster::DrawGroups(std::size_t groups, const GroupMaker& make, int threads) {
-  Flush(threads);
+  if (!pending_.empty() || groups == 0) Flush(threads);
   if (groups == 0) return;
   if (chunks_.empty()) chunks_.resize(1);
   // The first group tells how many lines the groups make, and so how many
@@ -841,6 +872,7 @@ void LineRaster::DrawGroups(std::size_t groups, const GroupMaker& make, int thre
   const int workers = ThreadsFor(first.size() * groups, std::min<std::size_t>(
                                                             static_cast<std::size_t>(std::max(threads, 1)), groups));
   if (workers == 1) {
+    PaintWaitingClear(threads);
     DrawInOrder({first.data(), first.data() + first.size()});
     for (std::size_t i = 1; i < groups; ++i) {
       first.clear();

@@ -51,6 +51,15 @@ class LineRaster {
    * the pending lines, which it covers.
    */
   void Clear(Color c, int threads = 1);
+  /**
+   * As Clear, but the painting waits for the next Flush or DrawGroups, which
+   * paints each band of rows just before it draws that band's lines: one pass
+   * over the pixels instead of two, and the rows are in the cache when the lines
+   * reach them. Until then the pixels are as they were; a Clear cancels it.
+   */
+  void ClearWithNextDrawing(Color c);
+  /** Whether a ClearWithNextDrawing waits for a drawing. */
+  bool ClearWaiting() const { return clearWaiting_; }
 
   /**
    * Queues a line from (x1, y1) to (x2, y2) in device pixels, pixel (i, j) covering
@@ -176,9 +185,10 @@ class LineRaster {
   /**
    * Cuts the rows into bands for `workers` threads by the work the chunks'
    * blocks hold: large bands first, then smaller ones, so that the threads
-   * finish together; the tops go to bandTops_, ending with the height.
+   * finish together; the tops go to bandTops_, ending with the height. Every
+   * row also holds `baseWork` (the painting of a waiting clear).
    */
-  void BandRows(std::size_t chunks, int workers);
+  void BandRows(std::size_t chunks, int workers, double baseWork);
   /** The copy of chunk i that this drawing made first. */
   const Chunk& Made(std::size_t i) const { return *made_[i]; }
 
@@ -229,6 +239,14 @@ class LineRaster {
   // The bands of the drawing under way, and the work per row they were cut by.
   std::vector<int> bandTops_;
   std::vector<double> rowWork_;
+  // A clear that waits for the next drawing, and its pixel.
+  bool clearWaiting_ = false;
+  std::uint32_t clearPixel_ = 0;
+  /** Paints every pixel `pixel` on up to `threads` threads; the pending lines stay. */
+  void PaintAll(std::uint32_t pixel, int threads);
+  /** Paints a waiting clear now, if there is one. */
+  void PaintWaitingClear(int threads);
+  void PaintRows(std::uint32_t pixel, int from, int to);
   bool vectorBlend_ = false;
   int cpuLimit_ = 0;
   std::size_t linesPerThread_;

@@ -130,7 +130,8 @@ class PngCellSurface : public LineSurface {
 /**
  * The PNG's picture: the display's antialiased rasteriser, as the full-screen
  * display draws, with the cells' lines made and drawn on all cores. Its pixels are
- * painted once, by the clear, on all cores, and the pattern draws lines only.
+ * painted once: the clear waits for the drawing, which paints each band of rows
+ * just before it draws that band's lines, and the pattern draws lines only.
  */
 class PngPicture : public LineSurface {
  public:
@@ -148,7 +149,10 @@ class PngPicture : public LineSurface {
   /** Draws the pattern as DrawPattern does, the cells on the drawing threads; a cancel stops their lines. */
   void Tile(ElementState& state, bool stretch, ColorMode mode, SharedTicker& ticker) {
     const TilingPlan plan = PlanPattern(state, *this, stretch);
-    if (plan.Cells.empty()) return;
+    if (plan.Cells.empty()) {
+      raster_.Flush(threads_);  // the waiting clear, with no lines
+      return;
+    }
     const ElementState& shared = state;
     raster_.DrawGroups(
         plan.Cells.size(),
@@ -161,7 +165,7 @@ class PngPicture : public LineSurface {
   }
 
  protected:
-  void DeviceClear(Color c) override { raster_.Clear(c, threads_); }
+  void DeviceClear(Color c) override { raster_.ClearWithNextDrawing(c); }
   void DeviceLine(double x1, double y1, double x2, double y2, Color c) override { raster_.AddLine(x1, y1, x2, y2, c); }
 
  private:
