@@ -269,6 +269,8 @@ TEST(TemplateSpoolerTest, PrintsEveryPageAtTrueSize) {
     QTest::qWait(200);
   }
   ASSERT_FALSE(file.isEmpty()) << "no " << title.toStdString() << "*.pdf in " << folder.path().toStdString();
+  // The spooler names the file after the job, which says what it is.
+  EXPECT_TRUE(QFileInfo(file).fileName().contains(QStringLiteral("stitching_template"))) << file.toStdString();
   EXPECT_EQ(PdfPages(file), TemplatePageCount(t, settings));
   const QImage page = PdfPage(file, 1, 200);
   ASSERT_FALSE(page.isNull());

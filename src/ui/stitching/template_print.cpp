@@ -16,9 +16,12 @@ QString Tr(const char* text) { return QCoreApplication::translate("vantrel::Temp
 
 PrintOutcome PrintTemplate(const StitchTemplate& t, const TemplateSettings& settings, QWidget* parent,
                            const PrintHooks& hooks) {
+  // The queue shows the job as a template, whichever way it reaches the spooler.
+  PrintHooks named = hooks;
+  named.JobTitle = hooks.JobTitle + Tr(" stitching template");
   PrintJob job;
   job.Render = [&](QPrinter& printer) {
-    printer.setDocName(hooks.JobTitle + Tr(" stitching template"));
+    printer.setDocName(named.JobTitle);
     printer.setFullPage(true);
     QString error;
     return RenderTemplate(t, settings, printer, &error);
@@ -36,7 +39,7 @@ PrintOutcome PrintTemplate(const StitchTemplate& t, const TemplateSettings& sett
   };
   job.SuggestedPdfName = QStringLiteral("stitching-template.pdf");
   job.SaveDialogTitle = Tr("Save Stitching Template as PDF");
-  return PrintOnDefaultPrinter(job, parent, hooks);
+  return PrintOnDefaultPrinter(job, parent, named);
 }
 
 }  // namespace vantrel
