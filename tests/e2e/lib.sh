@@ -303,6 +303,23 @@ e2e_tw() {  # TWIPS...: pixels, each measure rounded on its own as the window la
 
 e2e_calc() { awk "BEGIN { print $* }"; }
 
+e2e_palette() {  # INDEX BUTTON: a press in the middle of a palette cell
+  e2e_click ColorSel "$2" "$(e2e_calc "($1 % 8 + 0.5) / 8")" "$(e2e_calc "(int($1 / 8) + 0.5) / 2")"
+  sleep 0.2
+}
+
+# The folder cups-pdf writes into: the job owner's home from the password
+# database (not $HOME), as its configuration says.
+e2e_cups_pdf_dir() {
+  local owner_home out dir
+  owner_home=$(getent passwd "$(id -un)" | cut -d: -f6)
+  out=$(sed -n 's/^Out[[:space:]]\+//p' /etc/cups/cups-pdf.conf 2>/dev/null | tail -1)
+  dir=${out:-'${HOME}/PDF'}
+  dir=${dir//'${HOME}'/$owner_home}
+  dir=${dir//'${USER}'/$(id -un)}
+  echo "$dir"
+}
+
 # The controls of the main window: container, left, top, width, height in twips.
 declare -A E2E_CONTROLS=(
   [Client]="- 0 0 7455 6390"

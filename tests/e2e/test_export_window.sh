@@ -16,15 +16,11 @@ OUT=$E2E_DIR/exports
 mkdir -p "$OUT"
 
 # ---- the pattern: 1 row by 2 columns, stretched; area 0 blue, area 1 red ----------
-palette() {  # INDEX BUTTON: a press in the middle of a palette cell
-  e2e_click ColorSel "$2" "$(e2e_calc "($1 % 8 + 0.5) / 8")" "$(e2e_calc "(int($1 / 8) + 0.5) / 2")"
-  sleep 0.2
-}
 e2e_spin SpinButton2 down 3   # 1 row
 e2e_spin SpinButton3 down 2   # 2 columns
-palette 9 1                   # &HFF0000: blue lines
+e2e_palette 9 1                   # &HFF0000: blue lines
 e2e_click_elem -0.9 -0.9      # area 0
-palette 12 1                  # &H0000FF: red lines
+e2e_palette 12 1                  # &H0000FF: red lines
 e2e_click_elem 0.9 -0.9       # area 1
 AREA0="-1 0 -1 -1 0 -1"
 AREA1="0 -1 1 -1 1 0"

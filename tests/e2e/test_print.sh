@@ -18,12 +18,7 @@ fi
 QUEUE=$(default_dest)
 LC_ALL=C lpstat -v "$QUEUE" 2>/dev/null | grep -q 'cups-pdf:/' ||
   e2e_skip "the default printer $QUEUE is not a cups-pdf queue"
-# cups-pdf writes into the job owner's home (from the password database, not $HOME).
-owner_home=$(getent passwd "$(id -un)" | cut -d: -f6)
-out=$(sed -n 's/^Out[[:space:]]\+//p' /etc/cups/cups-pdf.conf 2>/dev/null | tail -1)
-PDF_DIR=${out:-'${HOME}/PDF'}
-PDF_DIR=${PDF_DIR//'${HOME}'/$owner_home}
-PDF_DIR=${PDF_DIR//'${USER}'/$(id -un)}
+PDF_DIR=$(e2e_cups_pdf_dir)
 e2e_log "printing to $QUEUE, PDF files in $PDF_DIR"
 
 e2e_start_x 1280x1024

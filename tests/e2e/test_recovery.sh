@@ -8,12 +8,8 @@ e2e_start_x
 e2e_start_app
 STATE=$HOME/.local/state/Vantrel
 
-palette() {  # INDEX BUTTON: a press in the middle of a palette cell
-  e2e_click ColorSel "$2" "$(e2e_calc "($1 % 8 + 0.5) / 8")" "$(e2e_calc "(int($1 / 8) + 0.5) / 2")"
-  sleep 0.2
-}
-palette 11 3                 # yellow background
-palette 4 1                  # navy lines
+e2e_palette 11 3                 # yellow background
+e2e_palette 4 1                  # navy lines
 e2e_spin SpinButton1 up 3    # 15 lines
 e2e_click_elem -0.95 -0.86   # area 0
 e2e_click_elem 0.9 -0.9      # area 1

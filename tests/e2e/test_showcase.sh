@@ -14,10 +14,6 @@ e2e_choose_type 12
 e2e_check "Element > Hex Star, Full Line" e2e_wait_title '^Vantrel: Hex Star, Full Line( - .+)?$' 10
 E2E_SPAN=1.1
 
-palette() {  # INDEX BUTTON: a press in the middle of a palette cell
-  e2e_click ColorSel "$2" "$(e2e_calc "($1 % 8 + 0.5) / 8")" "$(e2e_calc "(int($1 / 8) + 0.5) / 2")"
-  sleep 0.2
-}
 marker() {  # ANGLE-DEG RADIUS: a press on the marker at that polar position
   e2e_click_elem "$(e2e_calc "$2 * cos($1 * 3.14159265 / 180)")" "$(e2e_calc "$2 * sin($1 * 3.14159265 / 180)")"
 }
@@ -26,17 +22,17 @@ fill_kind() {  # OFFSET-DEG RADIUS: the marker of this kind at each of the six v
   for k in 0 1 2 3 4 5; do marker "$((k * 60 - 90 + $1))" "$2"; done
 }
 
-palette 0 3                       # black background
+e2e_palette 0 3                       # black background
 e2e_spin SpinButton1 up 4          # 16 lines
 e2e_spin SpinButton2 down 1        # 3 rows
 e2e_spin SpinButton3 down 1        # 3 columns
-palette 12 1; fill_kind 0 0.85     # tips of the star's points: light red
-palette 9 1; fill_kind 30 0.7      # notches: light blue
-palette 13 1; fill_kind -12 0.6    # base corners of the points: light magenta
-palette 13 1; fill_kind 12 0.6
-palette 10 1; fill_kind -15 0.82   # outer corners of the notches: light green
-palette 10 1; fill_kind 15 0.82
-palette 14 1; fill_kind 30 0.5     # corners of the inner hexagon: yellow
+e2e_palette 12 1; fill_kind 0 0.85     # tips of the star's points: light red
+e2e_palette 9 1; fill_kind 30 0.7      # notches: light blue
+e2e_palette 13 1; fill_kind -12 0.6    # base corners of the points: light magenta
+e2e_palette 13 1; fill_kind 12 0.6
+e2e_palette 10 1; fill_kind -15 0.82   # outer corners of the notches: light green
+e2e_palette 10 1; fill_kind 15 0.82
+e2e_palette 14 1; fill_kind 30 0.5     # corners of the inner hexagon: yellow
 
 COLOURS=ff0000,0000ff,ff00ff,00ff00,ffff00,000000
 all_over() {  # IMAGE MIN: every fill colour has more than MIN pixels; prints the counts

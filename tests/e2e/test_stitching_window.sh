@@ -20,11 +20,7 @@ fi
 if [ -n "$QUEUE" ]; then
   E2E_EXTRA_CLEANUP="lpadmin -x '$QUEUE'"
   export LPDEST=$QUEUE
-  owner_home=$(getent passwd "$(id -un)" | cut -d: -f6)
-  out=$(sed -n 's/^Out[[:space:]]\+//p' /etc/cups/cups-pdf.conf 2>/dev/null | tail -1)
-  PDF_DIR=${out:-'${HOME}/PDF'}
-  PDF_DIR=${PDF_DIR//'${HOME}'/$owner_home}
-  PDF_DIR=${PDF_DIR//'${USER}'/$(id -un)}
+  PDF_DIR=$(e2e_cups_pdf_dir)
   e2e_log "printing to the private queue $QUEUE, PDF files in $PDF_DIR"
 else
   echo "note: printing is left out (it needs root, a running CUPS scheduler and cups-pdf)"
@@ -40,10 +36,6 @@ DESIGN=$E2E_DIR/star.vantrel
 e2e_choose_type 12
 e2e_check "Element > Hex Star, Full Line" e2e_wait_title '^Vantrel: Hex Star, Full Line( - .+)?$' 10
 E2E_SPAN=1.1
-palette() {  # INDEX BUTTON: a press in the middle of a palette cell
-  e2e_click ColorSel "$2" "$(e2e_calc "($1 % 8 + 0.5) / 8")" "$(e2e_calc "(int($1 / 8) + 0.5) / 2")"
-  sleep 0.2
-}
 fill_kind() {  # OFFSET-DEG RADIUS: the marker of this kind at each of the six vertices
   local k a
   for k in 0 1 2 3 4 5; do
@@ -54,8 +46,8 @@ fill_kind() {  # OFFSET-DEG RADIUS: the marker of this kind at each of the six v
 e2e_spin SpinButton1 down 6   # 6 lines
 e2e_spin SpinButton2 down 2   # 2 rows
 e2e_spin SpinButton3 down 2   # 2 columns
-palette 12 1; fill_kind 0 0.85
-palette 9 1; fill_kind 30 0.7
+e2e_palette 12 1; fill_kind 0 0.85
+e2e_palette 9 1; fill_kind 30 0.7
 coloured() {
   local n
   n=$(e2e_pixels "$(e2e_shot design)" "counts:ff0000,0000ff:60")

@@ -200,6 +200,20 @@ TEST_F(TemplatePdfTest, HoleNumbersAreTextBesideTheirHoles) {
     }
     EXPECT_GT(checked, 50) << "page " << page;
     EXPECT_GT(emphasised, 3) << "page " << page;
+    // Holes beyond the window's right edge or above its top are drawn in part on
+    // this page, their numbers not at all: the page's text holds what it shows.
+    int beyond = 0;
+    for (std::size_t k = 99; k < t_.Holes.size(); ++k) {
+      const MmPoint& h = t_.Holes[k];
+      const bool right = h.X > tile.Left + sheets.WindowWidthMm + 0.5 && h.X < tile.Left + sheets.WindowWidthMm + 3;
+      const bool above = h.Y < tile.Top - 0.5 && h.Y > tile.Top - 3;
+      if (!right && !above) continue;
+      ++beyond;
+      EXPECT_EQ(words.count(QString::number(k + 1)), 0u) << "hole " << k + 1 << " outside page " << page;
+    }
+    if (page == 5) {
+      EXPECT_GT(beyond, 5) << "page 5 has neighbours to its right and above";
+    }
   }
 }
 

@@ -387,6 +387,12 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
   std::vector<std::size_t> plain, marked;
   // One grid step: a line too short to see, but long enough to stay in the path.
   const QPointF step(1.0 / s.Grid, 0.0);
+  // A number stands right of its hole, on a baseline 1 mm above it; one that would
+  // fall wholly outside the window is left out, so that the page's text holds
+  // only the numbers it shows.
+  auto numberShown = [&](const MmPoint& q) {
+    return q.X + 1.1 <= tile.Left + ww && q.Y - 1.0 >= tile.Top && q.Y - 1.0 - 2.0 <= tile.Top + wh;
+  };
   for (std::size_t k = 0; k < t.Holes.size(); ++k) {
     if (!inWindow(t.Holes[k], 3.0)) continue;
     const QPointF c = at(static_cast<int>(k));
@@ -395,7 +401,7 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
     path.moveTo(c);
     path.lineTo(c + step);
     if (n == 1) start.addEllipse(c, s.Of(kStartRingMm), s.Of(kStartRingMm));
-    (n % 10 == 0 || n == 1 ? marked : plain).push_back(k);
+    if (numberShown(t.Holes[k])) (n % 10 == 0 || n == 1 ? marked : plain).push_back(k);
   }
   auto discs = [&](const QPainterPath& path, const QColor& colour, double radiusMm) {
     p.setPen(QPen(colour, s.Of(2.0 * radiusMm), Qt::SolidLine, Qt::RoundCap));
