@@ -174,5 +174,10 @@ else
   e2e_check "without its help file the help window reports it ('$(xdotool getwindowname "$HELP")')" \
     e2e_retry 10 missing_reported
 fi
-e2e_choose_type 5
-e2e_check "and the program goes on working" e2e_wait_title '^Vantrel: Circle( - .+)?$' 10
+# The help window takes the focus as it shows, and the window manager may hand it
+# over a second time after the main window was activated again; then the menu
+# keys reach the help window, and the choice is made once more.
+help_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$HELP" ]; }
+e2e_retry 5 help_active || true
+choose_circle() { e2e_choose_type 5; e2e_wait_title '^Vantrel: Circle( - .+)?$' 4; }
+e2e_check "and the program goes on working" e2e_retry 2 choose_circle
