@@ -124,6 +124,16 @@ QImage RareValuesPicture(int w, int h) {
   return image;
 }
 
+/** The first `w` x `h` pixels of `picture` packed as a PNG; empty when the writer fails. */
+QByteArray PackPng(const QImage& picture, int w, int h, int threads) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  if (!WritePng(buffer, reinterpret_cast<const std::uint32_t*>(picture.constBits()), w, h,
+                static_cast<int>(picture.bytesPerLine() / 4), 96.0, threads))
+    return {};
+  return buffer.data();
+}
+
 struct KindCase {
   const char* Name;
   QImage (*Make)(int, int);
@@ -139,19 +149,17 @@ class PngWriterKindTest : public ::testing::TestWithParam<KindCase> {};
 TEST_P(PngWriterKindTest, QtsReaderGetsEveryPixelBack) {
   const KindCase& c = GetParam();
   const QImage picture = c.Make(c.Width, c.Height);
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(WritePng(buffer, reinterpret_cast<const std::uint32_t*>(picture.constBits()), c.Width, c.Height,
-                       static_cast<int>(picture.bytesPerLine() / 4), 96.0, c.Threads));
-  buffer.close();
+  QByteArray png = PackPng(picture, c.Width, c.Height, c.Threads);
+  ASSERT_FALSE(png.isEmpty());
+  QBuffer buffer(&png);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, "png");
   const QImage back = reader.read();
   ASSERT_FALSE(back.isNull()) << reader.errorString().toStdString();
   ASSERT_EQ(back.size(), picture.size());
   EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), picture);
-  EXPECT_LT(static_cast<double>(buffer.size()), c.MostBytesPerPixelByte * 3.0 * c.Width * c.Height + 200.0);
-  EXPECT_EQ(InflatedSize(buffer.data(), c.Width, c.Height), qsizetype{c.Height} * (3 * qsizetype{c.Width} + 1));
+  EXPECT_LT(static_cast<double>(png.size()), c.MostBytesPerPixelByte * 3.0 * c.Width * c.Height + 200.0);
+  EXPECT_EQ(InflatedSize(png, c.Width, c.Height), qsizetype{c.Height} * (3 * qsizetype{c.Width} + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,14 +191,12 @@ TEST_P(PngWriterWidthTest, RunsAndLiteralsComeBackAtEveryWidth) {
       QPainter p(&wider);
       p.drawImage(0, 0, picture);
     }
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(WritePng(buffer, reinterpret_cast<const std::uint32_t*>(wider.constBits()), w, h,
-                         static_cast<int>(wider.bytesPerLine() / 4), 96.0, 2));
-    const QImage back = QImage::fromData(buffer.data(), "png");
+    const QByteArray png = PackPng(wider, w, h, 2);
+    ASSERT_FALSE(png.isEmpty());
+    const QImage back = QImage::fromData(png, "png");
     ASSERT_FALSE(back.isNull());
     EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), picture);
-    EXPECT_EQ(InflatedSize(buffer.data(), w, h), qsizetype{h} * (3 * qsizetype{w} + 1));
+    EXPECT_EQ(InflatedSize(png, w, h), qsizetype{h} * (3 * qsizetype{w} + 1));
   }
 }
 
@@ -201,11 +207,9 @@ class PngWriterTest : public ::testing::TestWithParam<PictureCase> {};
 TEST_P(PngWriterTest, QtsReaderGetsEveryPixelBack) {
   const PictureCase& c = GetParam();
   const QImage picture = TestPicture(c.Width, c.Height);
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(WritePng(buffer, reinterpret_cast<const std::uint32_t*>(picture.constBits()), c.Width, c.Height,
-                       static_cast<int>(picture.bytesPerLine() / 4), 96.0, c.Threads));
-  buffer.close();
+  QByteArray png = PackPng(picture, c.Width, c.Height, c.Threads);
+  ASSERT_FALSE(png.isEmpty());
+  QBuffer buffer(&png);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, "png");
   const QImage back = reader.read();

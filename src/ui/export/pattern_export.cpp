@@ -25,6 +25,7 @@
 #include "export/svg_surface.h"
 #include "painter_surface.h"
 #include "pattern/printing.h"
+#include "render/cell_surface.h"
 #include "render/line_raster.h"
 #include "pattern/tiling.h"
 
@@ -96,18 +97,14 @@ class SharedTicker {
   int from_, to_;
 };
 
-/** One cell of the PNG's picture, made on a drawing thread: it maps like the picture and hands its lines on. */
-class PngCellSurface : public LineSurface {
+/** One cell of the PNG's picture: a raster cell that counts its lines for the progress and stops them on a cancel. */
+class PngCellSurface : public RasterCellSurface {
  public:
   PngCellSurface(const Surface& picture, LineRaster::LineSink& sink, SharedTicker& ticker)
-      : picture_(picture), sink_(sink), ticker_(ticker) {}
+      : RasterCellSurface(picture, sink), ticker_(ticker) {}
   ~PngCellSurface() override { ticker_.Add(count_); }
   PngCellSurface(const PngCellSurface&) = delete;
   PngCellSurface& operator=(const PngCellSurface&) = delete;
-  double WidthTwips() const override { return picture_.WidthTwips(); }
-  double HeightTwips() const override { return picture_.HeightTwips(); }
-  double DeviceWidth() const override { return picture_.DeviceWidth(); }
-  double DeviceHeight() const override { return picture_.DeviceHeight(); }
 
  protected:
   void DeviceLine(double x1, double y1, double x2, double y2, Color c) override {
@@ -116,12 +113,10 @@ class PngCellSurface : public LineSurface {
       going_ = ticker_.Add(count_);
       count_ = 0;
     }
-    sink_.AddLine(x1, y1, x2, y2, c);
+    RasterCellSurface::DeviceLine(x1, y1, x2, y2, c);
   }
 
  private:
-  const Surface& picture_;
-  LineRaster::LineSink& sink_;
   SharedTicker& ticker_;
   std::size_t count_ = 0;
   bool going_ = true;

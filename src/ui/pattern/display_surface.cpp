@@ -2,35 +2,10 @@
 
 #include <algorithm>
 
-#include "line_surface.h"
 #include "pattern/tiling.h"
+#include "render/cell_surface.h"
 
 namespace vantrel {
-
-namespace {
-
-// One cell's drawing, made on a drawing thread: maps user units like the display
-// it stands for and hands the lines on. Cells draw lines only.
-class CellSurface : public LineSurface {
- public:
-  CellSurface(const Surface& display, LineRaster::LineSink& sink)
-      : display_(display), sink_(sink) {}
-  double WidthTwips() const override { return display_.WidthTwips(); }
-  double HeightTwips() const override { return display_.HeightTwips(); }
-  double DeviceWidth() const override { return display_.DeviceWidth(); }
-  double DeviceHeight() const override { return display_.DeviceHeight(); }
-
- protected:
-  void DeviceLine(double x1, double y1, double x2, double y2, Color c) override {
-    sink_.AddLine(x1, y1, x2, y2, c);
-  }
-
- private:
-  const Surface& display_;
-  LineRaster::LineSink& sink_;
-};
-
-}  // namespace
 
 DisplaySurface::DisplaySurface(int width, int height, double logicalDpiX, double logicalDpiY)
     : DisplaySurface(width, height, 1.0, logicalDpiX, logicalDpiY) {}
@@ -129,7 +104,7 @@ void DisplaySurface::TilePattern(ElementState& state, bool stretch, ColorMode mo
       plan.Cells.size(),
       [&](std::size_t i, LineRaster::LineSink& sink) {
         ElementState own = shared;
-        CellSurface cell(*this, sink);
+        RasterCellSurface cell(*this, sink);
         DrawPatternCell(own, plan.Cells[i], cell, mode);
         if (i == last) lastArea = own.CurrentArea;
       },
