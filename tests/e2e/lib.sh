@@ -75,7 +75,8 @@ e2e_kill_all() {
 e2e_cleanup() {
   local rc=$?
   trap - EXIT
-  [ -n "${E2E_WATCHDOG:-}" ] && kill -KILL "$E2E_WATCHDOG" 2>/dev/null || true
+  # waiting for the killed watchdog keeps bash from reporting it as "Killed"
+  [ -n "${E2E_WATCHDOG:-}" ] && { kill -KILL "$E2E_WATCHDOG"; wait "$E2E_WATCHDOG"; } 2>/dev/null || true
   e2e_kill_all
   [ -n "${E2E_EXTRA_CLEANUP:-}" ] && { eval "$E2E_EXTRA_CLEANUP" || true; }
   rm -rf "${E2E_XDG_RUNTIME_DIR:-/nonexistent}"

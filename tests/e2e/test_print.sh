@@ -37,28 +37,35 @@ filled() {
 }
 e2e_expect "area 0 is filled in blue on yellow" 10 filled
 
-completed_jobs() { LC_ALL=C lpstat -W completed -o "$QUEUE" 2>/dev/null | wc -l; }
+# The spooler keeps a bounded job history (500 jobs by default) and drops the
+# oldest, so a count of completed jobs stops growing on a busy spooler: jobs are
+# told apart by their numbers, which only grow.
+job_ids() {  # WHICH: the job numbers of the queue (not-completed, completed or all)
+  LC_ALL=C lpstat -W "$1" -o "$QUEUE" 2>/dev/null | awk '{ n = $1; sub(/.*-/, "", n); print n }'
+}
+newest_job() { job_ids all | sort -n | tail -1; }
+
+# cups-pdf names a job's file after its title, which the program sets to "Vantrel";
+# other tests' jobs on the same queue carry other titles.
+our_pdf_after() {  # JOB: the file of the first completed job after JOB that is ours
+  local id
+  for id in $(job_ids completed | awk -v b="$1" '$1 > b' | sort -n); do
+    [ -s "$PDF_DIR/Vantrel-job_$id.pdf" ] && pdfinfo "$PDF_DIR/Vantrel-job_$id.pdf" >/dev/null 2>&1 &&
+      { echo "$PDF_DIR/Vantrel-job_$id.pdf"; return 0; }
+  done
+  return 1
+}
 
 print_page() {  # NAME: File > Print; waits for the job and its PDF; leaves NAME.pdf and NAME.png
-  local before stamp f=""
-  before=$(completed_jobs)
-  stamp=$E2E_DIR/$1.stamp
-  touch "$stamp"
-  sleep 1   # file times have one-second steps on some file systems
+  local before f="" i
+  before=$(newest_job)
   xdotool windowactivate --sync "$E2E_WID" 2>/dev/null || true
   e2e_keys alt+f p
-  e2e_retry 120 bash -c "[ \$(LC_ALL=C lpstat -W completed -o '$QUEUE' 2>/dev/null | wc -l) -gt $before ]" ||
-    e2e_fail "no print job of $QUEUE completed after File > Print"
-  e2e_retry 60 bash -c "[ -z \"\$(LC_ALL=C lpstat -o '$QUEUE' 2>/dev/null)\" ]" || e2e_fail "the print queue does not empty"
-  local i
-  for i in $(seq 120); do
-    # cups-pdf names the file after the job's title, which the program sets to "Vantrel".
-    f=$(find "$PDF_DIR" -maxdepth 1 -name 'Vantrel-job_*.pdf' -newer "$stamp" -size +0 -printf '%T@ %p\n' 2>/dev/null |
-      sort -n | tail -1 | cut -d' ' -f2-)
-    [ -n "$f" ] && pdfinfo "$f" >/dev/null 2>&1 && break
-    sleep 0.5
+  for i in $(seq 480); do
+    f=$(our_pdf_after "${before:-0}") && break
+    sleep 0.25
   done
-  [ -n "$f" ] || e2e_fail "the print job left no PDF in $PDF_DIR"
+  [ -n "$f" ] || e2e_fail "no print job of $QUEUE after job ${before:-0} completed with a Vantrel PDF after File > Print"
   mv "$f" "$E2E_DIR/$1.pdf"
   pdftoppm -r 100 -png -singlefile "$E2E_DIR/$1.pdf" "$E2E_DIR/$1"
   echo "ok: File > Print gave $1.pdf ($(stat -c %s "$E2E_DIR/$1.pdf") bytes)"

@@ -105,7 +105,6 @@ save_as d "$OUT/star.pdf" "$OUT/star.pdf"
 save_as v "$OUT/star.svg" "$OUT/star.svg"
 save_as c "$OUT/star" "$OUT/star.csv"   # the suffix is added
 
-jobs_done() { LC_ALL=C lpstat -W completed -o "$QUEUE" 2>/dev/null | wc -l; }
 PRINTED=
 if [ -n "$QUEUE" ]; then
   xdotool windowactivate --sync "$TPL" 2>/dev/null || true
