@@ -5,6 +5,7 @@
 // the drawable inside, (ScaleLeft + ScaleWidth, ScaleTop + ScaleHeight) its
 // bottom-right corner. Subclasses draw in device pixels; this base maps for them.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,11 @@ constexpr int BlueOf(Color c) { return static_cast<int>((c >> 16) & 0xFF); }
 constexpr Color MakeColor(int r, int g, int b) {
   return static_cast<Color>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
+
+/** A line's two ends in device pixels. */
+struct DeviceSegment {
+  double X1, Y1, X2, Y2;
+};
 
 /** One position in element or user units. */
 struct Point {
@@ -92,6 +98,29 @@ class Surface {
   void Line(float x1, float y1, float x2, float y2, Color c) {
     DeviceLine(ToDeviceX(x1), ToDeviceY(y1), ToDeviceX(x2), ToDeviceY(y2), c);
   }
+  /** The most lines that Lines takes at once. */
+  static constexpr std::size_t kLineBatch = 64;
+  /**
+   * `count` lines (at most kLineBatch) in one colour, line i from (ends[4i],
+   * ends[4i + 1]) to (ends[4i + 2], ends[4i + 3]): the same as Line for each in
+   * turn, with the device size looked up once for them all.
+   */
+  void Lines(const float* ends, std::size_t count, Color c) {
+    DeviceSegment device[kLineBatch];
+    if (count > kLineBatch) count = kLineBatch;
+    const double left = scaleLeft_, top = scaleTop_;
+    const double width = DeviceWidth(), height = DeviceHeight();
+    const double scaleWidth = scaleWidth_, scaleHeight = scaleHeight_;
+    for (std::size_t i = 0; i < count; ++i) {
+      const float* e = ends + 4 * i;
+      // As ToDeviceX and ToDeviceY, operation for operation.
+      device[i] = {(static_cast<double>(e[0]) - left) * width / scaleWidth,
+                   (static_cast<double>(e[1]) - top) * height / scaleHeight,
+                   (static_cast<double>(e[2]) - left) * width / scaleWidth,
+                   (static_cast<double>(e[3]) - top) * height / scaleHeight};
+    }
+    DeviceLines(device, count, c);
+  }
   /** The outline of the rectangle with (x1, y1) and (x2, y2) as opposite corners. */
   void Box(float x1, float y1, float x2, float y2, Color c) {
     DeviceBox(ToDeviceX(x1), ToDeviceY(y1), ToDeviceX(x2), ToDeviceY(y2), c);
@@ -152,6 +181,11 @@ class Surface {
   // Device operations, in device pixels (0, 0 at the top-left corner).
   virtual void DeviceClear(Color c) = 0;
   virtual void DeviceLine(double x1, double y1, double x2, double y2, Color c) = 0;
+  /** Lines in one colour, in order; a device that takes many lines may take them at once. */
+  virtual void DeviceLines(const DeviceSegment* lines, std::size_t count, Color c) {
+    for (std::size_t i = 0; i < count; ++i)
+      DeviceLine(lines[i].X1, lines[i].Y1, lines[i].X2, lines[i].Y2, c);
+  }
   virtual void DeviceBox(double x1, double y1, double x2, double y2, Color c) = 0;
   virtual void DeviceFilledBox(double x1, double y1, double x2, double y2, Color c) = 0;
   virtual void DeviceCircle(double cx, double cy, double rx, double ry, Color c, bool filled,

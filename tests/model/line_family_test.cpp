@@ -67,6 +67,59 @@ TEST(LineFamily, TwelveLinesGiveThirteenWithTheEdgesFirstAndLast) {
                  {{-1, 0, -1, -1}, {-1, -0.5f, -0.5f, -1}, {-1, -1, 0, -1}});
 }
 
+// A family goes to the device in batches; each line must reach it exactly as a
+// Line call of its own would put it there, bit for bit, on any scale, for counts
+// on both sides of a batch's size.
+TEST(LineFamily, BatchesReachTheDeviceExactlyAsSingleLines) {
+  const AreaShape area{{-0.9137f, 0.3311f}, {-1.0173f, -0.9921f}, {0.7071f, -1.0013f}};
+  struct Scale {
+    double Width, Height;
+    float Left, Top, ScaleWidth, ScaleHeight;
+  };
+  const Scale scales[] = {{1919, 1079, -1.0173f, -1.1f, 2.0346f, 2.2f},
+                          {3840, 2160, -11.37f, 0.3f, 22.71f, -2.9f},
+                          {333, 777, 0.1f, 0.1f, 0.3f, 0.7f}};
+  for (const Scale& sc : scales)
+    for (const std::int16_t lines : {1, 62, 63, 64, 65, 127, 128, 200})
+      for (const bool half : {false, true}) {
+        RecordingSurface batched(sc.Width, sc.Height);
+        batched.SetScale(sc.Left, sc.Top, sc.ScaleWidth, sc.ScaleHeight);
+        DrawLineFamily(batched, area, lines, 0x123456, half);
+        // The same lines one call each.
+        RecordingSurface single(sc.Width, sc.Height);
+        single.SetScale(sc.Left, sc.Top, sc.ScaleWidth, sc.ScaleHeight);
+        const float n = lines;
+        const Point s = area.Start, c = area.Corner, e = area.End;
+        float dax = (c.x - s.x) / n, day = (c.y - s.y) / n;
+        float dbx = (e.x - c.x) / n, dby = (e.y - c.y) / n;
+        float a0x = s.x, a0y = s.y;
+        if (half) {
+          a0x = s.x + (c.x - s.x) / 2.0f;
+          a0y = s.y + (c.y - s.y) / 2.0f;
+          dax /= 2.0f;
+          day /= 2.0f;
+          dbx /= 2.0f;
+          dby /= 2.0f;
+        }
+        for (int i = 0; i <= lines; ++i) {
+          const float fi = static_cast<float>(i);
+          single.Line(a0x + fi * dax, a0y + fi * day, c.x + fi * dbx, c.y + fi * dby, 0x123456);
+        }
+        const auto got = batched.Lines();
+        const auto want = single.Lines();
+        ASSERT_EQ(got.size(), want.size()) << lines << " lines";
+        for (std::size_t i = 0; i < want.size(); ++i) {
+          SCOPED_TRACE(testing::Message() << sc.Width << "x" << sc.Height << ", " << lines
+                                          << " lines, half " << half << ", line " << i);
+          EXPECT_EQ(got[i].dx1, want[i].dx1);
+          EXPECT_EQ(got[i].dy1, want[i].dy1);
+          EXPECT_EQ(got[i].dx2, want[i].dx2);
+          EXPECT_EQ(got[i].dy2, want[i].dy2);
+          EXPECT_EQ(got[i].color, want[i].color);
+        }
+      }
+}
+
 class FillsFixture : public ::testing::Test {
  protected:
   void SetUp() override {

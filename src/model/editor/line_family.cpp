@@ -28,9 +28,20 @@ void DrawLineFamily(Surface& surface, const AreaShape& area, std::int16_t lines,
     dby /= 2.0f;
   }
   // Every endpoint is computed afresh from i so that no rounding accumulates.
-  for (int i = 0; i <= lines; ++i) {
-    const float fi = static_cast<float>(i);
-    surface.Line(a0x + fi * dax, a0y + fi * day, c.x + fi * dbx, c.y + fi * dby, color);
+  // The lines go to the surface a batch at a time.
+  float ends[4 * Surface::kLineBatch];
+  for (int first = 0; first <= lines;) {
+    const int count = std::min<int>(lines + 1 - first, static_cast<int>(Surface::kLineBatch));
+    for (int j = 0; j < count; ++j) {
+      const float fi = static_cast<float>(first + j);
+      float* e = ends + 4 * j;
+      e[0] = a0x + fi * dax;
+      e[1] = a0y + fi * day;
+      e[2] = c.x + fi * dbx;
+      e[3] = c.y + fi * dby;
+    }
+    surface.Lines(ends, static_cast<std::size_t>(count), color);
+    first += count;
   }
 }
 
