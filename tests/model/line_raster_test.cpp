@@ -137,6 +137,28 @@ std::vector<Line> ClusteredLines(int w, int h, int count, unsigned seed) {
   return lines;
 }
 
+// Lines between pixel centres with slopes of simple fractions, rising and
+// falling: their positions across the line land exactly on row and column edges
+// at many steps, so a band's first and last steps are decided on the edge itself.
+std::vector<Line> ExactLines(int w, int h, int count, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> x(0, std::max(0, w - 1)), y(0, std::max(0, h - 1));
+  std::uniform_int_distribution<int> length(1, 40), pick(0, 5), sign(0, 1);
+  std::uniform_int_distribution<std::uint32_t> colour(0, 0xFFFFFF);
+  const int slopes[][2] = {{1, 8}, {1, 4}, {1, 2}, {1, 1}, {3, 4}, {2, 3}};
+  std::vector<Line> lines;
+  for (int i = 0; i < count; ++i) {
+    const auto& s = slopes[pick(rng)];
+    const int steps = length(rng) * s[1];
+    int major = steps * (sign(rng) ? 1 : -1);
+    int minor = steps / s[1] * s[0] * (sign(rng) ? 1 : -1);
+    if (sign(rng)) std::swap(major, minor);  // steep as often as shallow
+    const double x1 = x(rng) + 0.5, y1 = y(rng) + 0.5;
+    lines.push_back({x1, y1, x1 + major, y1 + minor, colour(rng)});
+  }
+  return lines;
+}
+
 /** How the picture is drawn: threads, and whether shallow lines blend in vector runs. */
 struct Way {
   int Threads = 1;
@@ -197,7 +219,8 @@ TEST_P(ParallelBands, GiveTheSequentialPictureForEveryThreadCount) {
   for (const auto& lines : {RandomLines(c.Width, c.Height, c.Lines, 7),
                             LongLines(c.Width, c.Height, c.Lines / 20 + 3, 5),
                             ShortLines(c.Width, c.Height, c.Lines, 3),
-                            ClusteredLines(c.Width, c.Height, c.Lines, 3)}) {
+                            ClusteredLines(c.Width, c.Height, c.Lines, 3),
+                            ExactLines(c.Width, c.Height, c.Lines / 2, 11)}) {
     // One step at a time on one thread: the blend rule as it stands, pixel by pixel.
     const std::vector<std::uint32_t> sequential = Draw(c.Width, c.Height, lines, {1, false});
     // The lines must actually have drawn something for the comparison to mean anything.

@@ -194,12 +194,15 @@ VANTREL_ALWAYS_INLINE void DrawShallowRun(std::uint32_t* column, std::int64_t n,
 }
 #endif
 
-// Floor division by a positive divisor.
-inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return q - ((a % b != 0) && (a < 0) ? 1 : 0);
+// The least k with n0 + k * g >= bound, for g > 0. A line that crosses a band's
+// edge asks this for every band it meets, so the quotient is taken in double
+// precision, which is quick and within one of the answer, and then made exact.
+inline std::int64_t FirstReaching(std::int64_t n0, std::int64_t g, std::int64_t bound) {
+  std::int64_t k = static_cast<std::int64_t>(static_cast<double>(bound - n0) / static_cast<double>(g));
+  while (n0 + k * g < bound) ++k;
+  while (n0 + (k - 1) * g >= bound) --k;
+  return k;
 }
-inline std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
 
 // The steps k of [from, to] whose pixel index (n0 + k * g) >> kFracBits lies in [lo, hi].
 struct StepRange {
@@ -219,11 +222,12 @@ StepRange StepsWithin(std::int64_t n0, std::int64_t g, std::int64_t from, std::i
     first = from;
     last = to;
   } else if (g > 0) {
-    first = CeilDiv(low - n0, g);
-    last = CeilDiv(high - n0, g) - 1;
+    first = FirstReaching(n0, g, low);
+    last = FirstReaching(n0, g, high) - 1;
   } else {
-    first = FloorDiv(n0 - high, -g) + 1;
-    last = FloorDiv(n0 - low, -g);
+    // n falls: count on -n, which rises.
+    first = FirstReaching(-n0, -g, 1 - high);
+    last = FirstReaching(-n0, -g, 1 - low) - 1;
   }
   return {std::max(first, from), std::min(last, to)};
 }
