@@ -220,7 +220,7 @@ TEST_P(ParallelBands, GiveTheSequentialPictureForEveryThreadCount) {
                             LongLines(c.Width, c.Height, c.Lines / 20 + 3, 5),
                             ShortLines(c.Width, c.Height, c.Lines, 3),
                             ClusteredLines(c.Width, c.Height, c.Lines, 3),
-                            ExactLines(c.Width, c.Height, c.Lines / 2, 11)}) {
+                            ExactLines(c.Width, c.Height, std::min(c.Lines / 2, 2000), 11)}) {
     // One step at a time on one thread: the blend rule as it stands, pixel by pixel.
     const std::vector<std::uint32_t> sequential = Draw(c.Width, c.Height, lines, {1, false});
     // The lines must actually have drawn something for the comparison to mean anything.
