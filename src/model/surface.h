@@ -98,14 +98,14 @@ class Surface {
   void Line(float x1, float y1, float x2, float y2, Color c) {
     DeviceLine(ToDeviceX(x1), ToDeviceY(y1), ToDeviceX(x2), ToDeviceY(y2), c);
   }
-  /** The most lines that Lines takes at once. */
+  /** The most lines that LineBatch takes at once. */
   static constexpr std::size_t kLineBatch = 64;
   /**
    * `count` lines (at most kLineBatch) in one colour, line i from (ends[4i],
    * ends[4i + 1]) to (ends[4i + 2], ends[4i + 3]): the same as Line for each in
    * turn, with the device size looked up once for them all.
    */
-  void Lines(const float* ends, std::size_t count, Color c) {
+  void LineBatch(const float* ends, std::size_t count, Color c) {
     DeviceSegment device[kLineBatch];
     if (count > kLineBatch) count = kLineBatch;
     const double left = scaleLeft_, top = scaleTop_;

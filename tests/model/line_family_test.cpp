@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -67,11 +68,9 @@ TEST(LineFamily, TwelveLinesGiveThirteenWithTheEdgesFirstAndLast) {
                  {{-1, 0, -1, -1}, {-1, -0.5f, -0.5f, -1}, {-1, -1, 0, -1}});
 }
 
-// A family goes to the device in batches; each line must reach it exactly as a
-// Line call of its own would put it there, bit for bit, on any scale, for counts
-// on both sides of a batch's size.
-TEST(LineFamily, BatchesReachTheDeviceExactlyAsSingleLines) {
-  const AreaShape area{{-0.9137f, 0.3311f}, {-1.0173f, -0.9921f}, {0.7071f, -1.0013f}};
+// Line families reach the device in batches; each line of a batch must land
+// exactly where a Line call of its own puts it, bit for bit, on any scale.
+TEST(SurfaceLines, ABatchMapsEachLineExactlyAsLineDoes) {
   struct Scale {
     double Width, Height;
     float Left, Top, ScaleWidth, ScaleHeight;
@@ -79,45 +78,45 @@ TEST(LineFamily, BatchesReachTheDeviceExactlyAsSingleLines) {
   const Scale scales[] = {{1919, 1079, -1.0173f, -1.1f, 2.0346f, 2.2f},
                           {3840, 2160, -11.37f, 0.3f, 22.71f, -2.9f},
                           {333, 777, 0.1f, 0.1f, 0.3f, 0.7f}};
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> user(-3.0f, 3.0f);
   for (const Scale& sc : scales)
-    for (const std::int16_t lines : {1, 62, 63, 64, 65, 127, 128, 200})
-      for (const bool half : {false, true}) {
-        RecordingSurface batched(sc.Width, sc.Height);
-        batched.SetScale(sc.Left, sc.Top, sc.ScaleWidth, sc.ScaleHeight);
-        DrawLineFamily(batched, area, lines, 0x123456, half);
-        // The same lines one call each.
-        RecordingSurface single(sc.Width, sc.Height);
-        single.SetScale(sc.Left, sc.Top, sc.ScaleWidth, sc.ScaleHeight);
-        const float n = lines;
-        const Point s = area.Start, c = area.Corner, e = area.End;
-        float dax = (c.x - s.x) / n, day = (c.y - s.y) / n;
-        float dbx = (e.x - c.x) / n, dby = (e.y - c.y) / n;
-        float a0x = s.x, a0y = s.y;
-        if (half) {
-          a0x = s.x + (c.x - s.x) / 2.0f;
-          a0y = s.y + (c.y - s.y) / 2.0f;
-          dax /= 2.0f;
-          day /= 2.0f;
-          dbx /= 2.0f;
-          dby /= 2.0f;
-        }
-        for (int i = 0; i <= lines; ++i) {
-          const float fi = static_cast<float>(i);
-          single.Line(a0x + fi * dax, a0y + fi * day, c.x + fi * dbx, c.y + fi * dby, 0x123456);
-        }
-        const auto got = batched.Lines();
-        const auto want = single.Lines();
-        ASSERT_EQ(got.size(), want.size()) << lines << " lines";
-        for (std::size_t i = 0; i < want.size(); ++i) {
-          SCOPED_TRACE(testing::Message() << sc.Width << "x" << sc.Height << ", " << lines
-                                          << " lines, half " << half << ", line " << i);
-          EXPECT_EQ(got[i].dx1, want[i].dx1);
-          EXPECT_EQ(got[i].dy1, want[i].dy1);
-          EXPECT_EQ(got[i].dx2, want[i].dx2);
-          EXPECT_EQ(got[i].dy2, want[i].dy2);
-          EXPECT_EQ(got[i].color, want[i].color);
-        }
+    for (const std::size_t count : {std::size_t{1}, std::size_t{63}, Surface::kLineBatch}) {
+      std::vector<float> ends(4 * count);
+      for (float& e : ends) e = user(rng);
+      RecordingSurface batched(sc.Width, sc.Height), single(sc.Width, sc.Height);
+      batched.SetScale(sc.Left, sc.Top, sc.ScaleWidth, sc.ScaleHeight);
+      single.SetScale(sc.Left, sc.Top, sc.ScaleWidth, sc.ScaleHeight);
+      batched.LineBatch(ends.data(), count, 0x123456);
+      for (std::size_t i = 0; i < count; ++i)
+        single.Line(ends[4 * i], ends[4 * i + 1], ends[4 * i + 2], ends[4 * i + 3], 0x123456);
+      const auto got = batched.Lines();
+      const auto want = single.Lines();
+      ASSERT_EQ(got.size(), count);
+      for (std::size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(testing::Message() << sc.Width << "x" << sc.Height << ", line " << i << " of " << count);
+        EXPECT_EQ(got[i].dx1, want[i].dx1);
+        EXPECT_EQ(got[i].dy1, want[i].dy1);
+        EXPECT_EQ(got[i].dx2, want[i].dx2);
+        EXPECT_EQ(got[i].dy2, want[i].dy2);
+        EXPECT_EQ(got[i].color, 0x123456u);
       }
+    }
+}
+
+// A family longer than a batch comes out whole and in order.
+TEST(LineFamily, AFamilyLongerThanABatchKeepsEveryLineInOrder) {
+  RecordingSurface s = SquareSurface();
+  DrawLineFamily(s, kArea0, 200, 0, false);
+  const auto got = Drawn(s);
+  ASSERT_EQ(got.size(), 201u);
+  ExpectSegments({got[0], got[63], got[64], got[65], got[128], got[200]},
+                 {{-1, 0, -1, -1},
+                  {-1, -63 / 200.0f, -1 + 63 / 200.0f, -1},
+                  {-1, -64 / 200.0f, -1 + 64 / 200.0f, -1},
+                  {-1, -65 / 200.0f, -1 + 65 / 200.0f, -1},
+                  {-1, -128 / 200.0f, -1 + 128 / 200.0f, -1},
+                  {-1, -1, 0, -1}});
 }
 
 class FillsFixture : public ::testing::Test {

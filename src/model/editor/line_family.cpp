@@ -40,7 +40,7 @@ void DrawLineFamily(Surface& surface, const AreaShape& area, std::int16_t lines,
       e[2] = c.x + fi * dbx;
       e[3] = c.y + fi * dby;
     }
-    surface.Lines(ends, static_cast<std::size_t>(count), color);
+    surface.LineBatch(ends, static_cast<std::size_t>(count), color);
     first += count;
   }
 }
