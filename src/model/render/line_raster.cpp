@@ -60,8 +60,6 @@ constexpr std::uint32_t kSpanWork = 8;
 constexpr double kClearWork = 1.0 / 16.0;
 // Below this many lines per thread, waking another thread costs more than it saves.
 constexpr std::size_t kLinesPerThread = 1024;
-// How far ahead a steep line asks for its rows.
-constexpr std::int64_t kPrefetchSteps = 32;
 // Chunks of lines per thread when the lines are prepared, and the most lines in
 // one, so that the threads finish making spans close together and the bands
 // start soon after.
@@ -661,17 +659,12 @@ VANTREL_ALWAYS_INLINE void LineRaster::DrawSpanInRows(const Span& span, int top,
   const __m128i src16 =
       _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src)), _mm_setzero_si128());
   if (span.Steep) {
-    // The pair sits side by side in one row.
+    // The pair sits side by side in one row. Every step is a new row, but the
+    // rows of the cell that the lines cover stay in the core's cache, so nothing
+    // is asked for ahead: doing so cost more instructions than it saved.
 #pragma GCC unroll 2
     for (std::int64_t i = 0; i < count; ++i, n += g, major += stride) {
       std::uint32_t* p = major + (n >> kFracBits);
-      // Every step is a new row, beyond what the hardware guesses: ask for the
-      // pixels some steps ahead (a hint only, so it may point past the picture).
-      __builtin_prefetch(reinterpret_cast<const void*>(
-                             reinterpret_cast<std::uintptr_t>(major) +
-                             sizeof(std::uint32_t) * static_cast<std::uintptr_t>(
-                                 kPrefetchSteps * stride + ((n + kPrefetchSteps * g) >> kFracBits))),
-                         1);
       const auto c = static_cast<std::uint32_t>((n >> kCoverageShift) & 0xFF);
       const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
       _mm_storel_epi64(reinterpret_cast<__m128i*>(p), BlendPair(d, src16, c));
