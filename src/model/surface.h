@@ -181,7 +181,11 @@ class Surface {
   // Device operations, in device pixels (0, 0 at the top-left corner).
   virtual void DeviceClear(Color c) = 0;
   virtual void DeviceLine(double x1, double y1, double x2, double y2, Color c) = 0;
-  /** Lines in one colour, in order; a device that takes many lines may take them at once. */
+  /**
+   * Lines in one colour, in order. A device may take many at once, but then every
+   * class below it that watches DeviceLine (to count lines, say) must override
+   * this too, or it misses the lines that come in batches.
+   */
   virtual void DeviceLines(const DeviceSegment* lines, std::size_t count, Color c) {
     for (std::size_t i = 0; i < count; ++i)
       DeviceLine(lines[i].X1, lines[i].Y1, lines[i].X2, lines[i].Y2, c);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "recording_surface.h"
+#include "render/cell_surface.h"
+#include "render/line_raster.h"
 
 namespace vantrel {
 namespace {
@@ -117,6 +119,39 @@ TEST(LineFamily, AFamilyLongerThanABatchKeepsEveryLineInOrder) {
                   {-1, -65 / 200.0f, -1 + 65 / 200.0f, -1},
                   {-1, -128 / 200.0f, -1 + 128 / 200.0f, -1},
                   {-1, -1, 0, -1}});
+}
+
+// A raster cell that watches its lines one by one (as the PNG export's cell counts
+// them for its progress and its cancel) sees every line of a family, batches or not.
+TEST(LineFamily, ACellThatWatchesItsLinesSeesEveryOne) {
+  class WatchingCell : public RasterCellSurface {
+   public:
+    using RasterCellSurface::RasterCellSurface;
+    int Seen = 0;
+
+   protected:
+    void DeviceLine(double x1, double y1, double x2, double y2, Color c) override {
+      ++Seen;
+      RasterCellSurface::DeviceLine(x1, y1, x2, y2, c);
+    }
+  };
+  const RecordingSurface picture(200, 200);
+  LineRaster raster(200, 200);
+  int seen = 0;
+  raster.DrawGroups(
+      1,
+      [&](std::size_t, LineRaster::LineSink& sink) {
+        WatchingCell cell(picture, sink);
+        cell.SetScale(-1, -1, 2, 2);
+        DrawLineFamily(cell, kArea0, 150, 0xFFFFFF, false);
+        seen = cell.Seen;
+      },
+      1);
+  EXPECT_EQ(seen, 151);
+  int inked = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) inked += raster.Pixel(x, y) != 0xFF000000u;
+  EXPECT_GT(inked, 1000) << "the lines reached the raster";
 }
 
 class FillsFixture : public ::testing::Test {

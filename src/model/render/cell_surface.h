@@ -20,10 +20,6 @@ class RasterCellSurface : public LineSurface {
   void DeviceLine(double x1, double y1, double x2, double y2, Color c) override {
     sink_.AddLine(x1, y1, x2, y2, c);
   }
-  void DeviceLines(const DeviceSegment* lines, std::size_t count, Color c) override {
-    for (std::size_t i = 0; i < count; ++i)
-      sink_.AddLine(lines[i].X1, lines[i].Y1, lines[i].X2, lines[i].Y2, c);
-  }
 
  private:
   const Surface& picture_;

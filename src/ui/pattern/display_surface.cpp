@@ -68,11 +68,6 @@ void DisplaySurface::DeviceLine(double x1, double y1, double x2, double y2, Colo
   raster_->AddLine(x1, y1, x2, y2, c);
 }
 
-void DisplaySurface::DeviceLines(const DeviceSegment* lines, std::size_t count, Color c) {
-  for (std::size_t i = 0; i < count; ++i)
-    raster_->AddLine(lines[i].X1, lines[i].Y1, lines[i].X2, lines[i].Y2, c);
-}
-
 }  // namespace vantrel
 
 namespace vantrel {

@@ -64,7 +64,6 @@ class DisplaySurface : public PainterSurface {
   QPaintDevice* Device() const override { return const_cast<QImage*>(&metricsTarget_); }
   void DeviceClear(Color c) override;
   void DeviceLine(double x1, double y1, double x2, double y2, Color c) override;
-  void DeviceLines(const DeviceSegment* lines, std::size_t count, Color c) override;
 
  private:
   /** An image over the raster's pixels that paints in device pixels. */
