@@ -25,11 +25,6 @@ constexpr Color MakeColor(int r, int g, int b) {
   return static_cast<Color>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
 
-/** A line's two ends in device pixels. */
-struct DeviceSegment {
-  double X1, Y1, X2, Y2;
-};
-
 /** One position in element or user units. */
 struct Point {
   float x = 0.0f;
@@ -106,20 +101,11 @@ class Surface {
    * turn, with the device size looked up once for them all.
    */
   void LineBatch(const float* ends, std::size_t count, Color c) {
-    DeviceSegment device[kLineBatch];
     if (count > kLineBatch) count = kLineBatch;
-    const double left = scaleLeft_, top = scaleTop_;
     const double width = DeviceWidth(), height = DeviceHeight();
-    const double scaleWidth = scaleWidth_, scaleHeight = scaleHeight_;
-    for (std::size_t i = 0; i < count; ++i) {
-      const float* e = ends + 4 * i;
-      // As ToDeviceX and ToDeviceY, operation for operation.
-      device[i] = {(static_cast<double>(e[0]) - left) * width / scaleWidth,
-                   (static_cast<double>(e[1]) - top) * height / scaleHeight,
-                   (static_cast<double>(e[2]) - left) * width / scaleWidth,
-                   (static_cast<double>(e[3]) - top) * height / scaleHeight};
-    }
-    DeviceLines(device, count, c);
+    for (const float* e = ends; e != ends + 4 * count; e += 4)
+      DeviceLine(Map(e[0], scaleLeft_, width, scaleWidth_), Map(e[1], scaleTop_, height, scaleHeight_),
+                 Map(e[2], scaleLeft_, width, scaleWidth_), Map(e[3], scaleTop_, height, scaleHeight_), c);
   }
   /** The outline of the rectangle with (x1, y1) and (x2, y2) as opposite corners. */
   void Box(float x1, float y1, float x2, float y2, Color c) {
@@ -163,12 +149,8 @@ class Surface {
   virtual bool EndDoc() { return true; }
 
   /** Device x of a user x: left edge 0, right edge DeviceWidth(). */
-  double ToDeviceX(float x) const {
-    return (static_cast<double>(x) - scaleLeft_) * DeviceWidth() / scaleWidth_;
-  }
-  double ToDeviceY(float y) const {
-    return (static_cast<double>(y) - scaleTop_) * DeviceHeight() / scaleHeight_;
-  }
+  double ToDeviceX(float x) const { return Map(x, scaleLeft_, DeviceWidth(), scaleWidth_); }
+  double ToDeviceY(float y) const { return Map(y, scaleTop_, DeviceHeight(), scaleHeight_); }
   /** User coordinates of a device position (for mouse positions). */
   float FromDeviceX(double px) const {
     return static_cast<float>(scaleLeft_ + px * scaleWidth_ / DeviceWidth());
@@ -181,15 +163,6 @@ class Surface {
   // Device operations, in device pixels (0, 0 at the top-left corner).
   virtual void DeviceClear(Color c) = 0;
   virtual void DeviceLine(double x1, double y1, double x2, double y2, Color c) = 0;
-  /**
-   * Lines in one colour, in order. A device may take many at once, but then every
-   * class below it that watches DeviceLine (to count lines, say) must override
-   * this too, or it misses the lines that come in batches.
-   */
-  virtual void DeviceLines(const DeviceSegment* lines, std::size_t count, Color c) {
-    for (std::size_t i = 0; i < count; ++i)
-      DeviceLine(lines[i].X1, lines[i].Y1, lines[i].X2, lines[i].Y2, c);
-  }
   virtual void DeviceBox(double x1, double y1, double x2, double y2, Color c) = 0;
   virtual void DeviceFilledBox(double x1, double y1, double x2, double y2, Color c) = 0;
   virtual void DeviceCircle(double cx, double cy, double rx, double ry, Color c, bool filled,
@@ -204,6 +177,11 @@ class Surface {
   }
 
  private:
+  /** A user position on one axis to device pixels: the one rule of Line, LineBatch and ToDevice. */
+  static double Map(float v, float origin, double deviceSize, float scaleSize) {
+    return (static_cast<double>(v) - origin) * deviceSize / scaleSize;
+  }
+
   float scaleLeft_ = 0.0f;
   float scaleTop_ = 0.0f;
   float scaleWidth_ = 1.0f;
