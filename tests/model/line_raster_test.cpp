@@ -505,6 +505,70 @@ TEST(LineRaster, GroupsMadeOnManyThreadsLieInGroupOrder) {
   EXPECT_EQ(raster.Pixel(39, 5), LineRaster::ToPixel(0xFF0000)) << "group 2 ends at pixel 38";
 }
 
+/**
+ * Keeps a copy of each row as it is handed over, so that the copy shows whether
+ * the row was final then, and counts how often each row came.
+ */
+class RowsCopier : public LineRaster::RowsListener {
+ public:
+  RowsCopier(const LineRaster& raster)
+      : raster_(raster), copy_(static_cast<std::size_t>(raster.Width() * raster.Height())), times_(raster.Height()) {}
+  void RowsDrawn(int top, int bottom) override {
+    ASSERT_LE(0, top);
+    ASSERT_LE(top, bottom);
+    ASSERT_LE(bottom, raster_.Height());
+    for (int y = top; y < bottom; ++y) {
+      ++times_[static_cast<std::size_t>(y)];
+      for (int x = 0; x < raster_.Width(); ++x)
+        copy_[static_cast<std::size_t>(y * raster_.Width() + x)] = raster_.Pixel(x, y);
+    }
+  }
+  double WorkPerPixel() const override { return 4.0; }
+  const std::vector<std::uint32_t>& Copy() const { return copy_; }
+  /** Rows handed over other than once. */
+  int Miscounted() const {
+    return static_cast<int>(std::count_if(times_.begin(), times_.end(), [](int n) { return n != 1; }));
+  }
+
+ private:
+  const LineRaster& raster_;
+  std::vector<std::uint32_t> copy_;
+  std::vector<std::atomic<int>> times_;
+};
+
+TEST(LineRaster, AListenerGetsEveryRowOnceAndOnlyWhenItIsFinal) {
+  const int w = 300, h = 420;
+  const auto lines = RandomLines(w, h, 3000, 21);
+  const std::vector<std::uint32_t> sequential = Draw(w, h, lines, {1, false, 0, Way::First});
+  struct Case {
+    int Threads;
+    std::size_t Groups;
+  };
+  // One thread, and many threads with a waiting clear painted band by band; no groups at all.
+  for (const Case c : {Case{1, 4}, Case{3, 7}, Case{8, 30}, Case{8, 0}}) {
+    LineRaster raster(w, h);
+    raster.SetThreadLimits(64, 1);
+    raster.Clear(kBlack);
+    raster.ClearWithNextDrawing(kClearColour);
+    RowsCopier copier(raster);
+    const std::size_t per = c.Groups ? (lines.size() + c.Groups - 1) / c.Groups : 0;
+    raster.DrawGroups(
+        c.Groups,
+        [&](std::size_t g, LineRaster::LineSink& sink) {
+          for (std::size_t i = g * per; i < std::min(lines.size(), (g + 1) * per); ++i)
+            sink.AddLine(lines[i].X1, lines[i].Y1, lines[i].X2, lines[i].Y2, lines[i].Colour);
+        },
+        c.Threads, &copier);
+    EXPECT_EQ(copier.Miscounted(), 0) << c.Threads << " threads, " << c.Groups << " groups";
+    if (c.Groups == 0) {
+      // Nothing drawn: the rows are the waiting clear's.
+      EXPECT_EQ(std::count(copier.Copy().begin(), copier.Copy().end(), LineRaster::ToPixel(kClearColour)), w * h);
+      continue;
+    }
+    EXPECT_EQ(CountDifferent(copier.Copy(), sequential), 0u) << c.Threads << " threads, " << c.Groups << " groups";
+  }
+}
+
 // Restores the calling thread's CPU mask when it goes.
 class MaskGuard {
  public:

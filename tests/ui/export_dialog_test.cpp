@@ -196,12 +196,12 @@ TEST_F(ExportDialogTest, AFailedExportIsReportedAndTheDialogStays) {
 }
 
 TEST_F(ExportDialogTest, CancellingTheProgressLeavesNoFile) {
-  // The largest pattern on a large picture takes long enough on any machine for the progress to show.
+  // The largest pattern on the largest picture takes long enough on any machine for the progress to show.
   state = LargestPattern();
   OpenDialog();
   ChooseFormat(ExportFormat::Png);
-  TypeInto(dialog->PngWidthBox(), QStringLiteral("12000"));
-  TypeInto(dialog->PngHeightBox(), QStringLiteral("12000"));
+  TypeInto(dialog->PngWidthBox(), QStringLiteral("16384"));
+  TypeInto(dialog->PngHeightBox(), QStringLiteral("16384"));
   chosen = dir.filePath(QStringLiteral("cancelled.png"));
   bool clicked = false;
   QTimer watch;

@@ -8,7 +8,13 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace vantrel {
 namespace {
@@ -241,6 +247,108 @@ TEST(PngWriter, StopsWhenAskedAndWhenTheDeviceFails) {
   EXPECT_EQ(asked, 2);
   QBuffer closed;  // not open: every write fails
   EXPECT_FALSE(WritePng(closed, pixels, 400, 3000, 400, 96.0, 2));
+}
+
+/** Rows cut into bands of 1 to 60 rows, in a shuffled order. */
+std::vector<std::pair<int, int>> ShuffledBands(int height, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::pair<int, int>> bands;
+  for (int y = 0; y < height;) {
+    const int rows = std::min<int>(height - y, 1 + static_cast<int>(rng() % 60));
+    bands.emplace_back(y, y + rows);
+    y += rows;
+  }
+  std::shuffle(bands.begin(), bands.end(), rng);
+  return bands;
+}
+
+TEST(PngStream, RowsHandedOverInAnyOrderOnManyThreadsGiveThePicture) {
+  const int w = 701, h = 905;
+  const QImage picture = TestPicture(w, h);
+  // The rows are painted band by band just before they are handed over. Until
+  // then each row holds the row below it, the best match a row could find above
+  // it: packed against that, a row comes back wrong.
+  QImage canvas(w, h, QImage::Format_RGB32);
+  const auto copyRow = [&](int to, int from) {
+    std::memcpy(canvas.scanLine(to), picture.constScanLine(from), static_cast<std::size_t>(w) * 4);
+  };
+  for (int y = 0; y < h; ++y) copyRow(y, std::min(y + 1, h - 1));
+  const auto paint = [&](int top, int bottom) {
+    for (int y = std::max(top, 0); y < std::min(bottom, h); ++y) copyRow(y, y);
+  };
+  const auto* pixels = reinterpret_cast<const std::uint32_t*>(canvas.constBits());
+  const int stride = static_cast<int>(canvas.bytesPerLine() / 4);
+  std::vector<std::pair<int, int>> bands = ShuffledBands(h, 5);
+  // Some rows are never handed over: the stream packs them at the end.
+  const auto skipped = bands.back();
+  bands.pop_back();
+
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  double lastDone = 0.0;
+  bool doneWentBack = false;
+  std::mutex told;
+  PngStream png(buffer, pixels, w, h, stride, 96.0, [&](double done) {
+    const std::lock_guard lock(told);
+    doneWentBack = doneWentBack || done < lastDone || done > 1.0;
+    lastDone = done;
+    return true;
+  });
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> drawers;
+  for (int t = 0; t < 4; ++t)
+    drawers.emplace_back([&] {
+      for (std::size_t i = next++; i < bands.size(); i = next++) {
+        paint(bands[i].first, bands[i].second);
+        png.RowsDrawn(bands[i].first, bands[i].second);
+      }
+    });
+  for (std::thread& t : drawers) t.join();
+  // Rows handed over twice, and ranges reaching past the picture, are packed once.
+  for (const auto& [top, bottom] : {std::pair{bands[3].first, bands[7].second}, std::pair{-20, 3}, std::pair{h - 2, h + 40}})
+    png.RowsDrawn(top, bottom);
+  paint(skipped.first, skipped.second);
+  ASSERT_TRUE(png.Finish(3));
+  EXPECT_FALSE(doneWentBack);
+  EXPECT_DOUBLE_EQ(lastDone, 1.0);
+
+  const QByteArray file = buffer.data();
+  EXPECT_EQ(InflatedSize(file, w, h), static_cast<qsizetype>(h) * (3 * w + 1));
+  QImage back;
+  ASSERT_TRUE(back.loadFromData(file, "PNG"));
+  ASSERT_EQ(back.size(), picture.size());
+  int different = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) different += (back.pixel(x, y) & 0xFFFFFFu) != (picture.pixel(x, y) & 0xFFFFFFu);
+  EXPECT_EQ(different, 0);
+}
+
+TEST(PngStream, StopsWhenAskedWhenTheDeviceFailsAndWhenDroppedUnfinished) {
+  const QImage picture = TestPicture(400, 3000);
+  const auto* pixels = reinterpret_cast<const std::uint32_t*>(picture.constBits());
+  {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    std::atomic<int> asked{0};
+    PngStream png(buffer, pixels, 400, 3000, 400, 96.0, [&](double) { return ++asked < 3; });
+    png.RowsDrawn(0, 1500);
+    EXPECT_FALSE(png.Finish(4));
+    EXPECT_EQ(asked.load(), 3) << "asked again after it said stop";
+    EXPECT_LT(buffer.size(), 400 * 3000) << "went on writing";
+  }
+  {
+    QBuffer closed;  // not open: every write fails
+    PngStream png(closed, pixels, 400, 3000, 400, 96.0);
+    png.RowsDrawn(0, 3000);
+    EXPECT_FALSE(png.Finish(2));
+  }
+  {
+    // Dropped with rows that the writer waits for: it stops instead of waiting for ever.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    PngStream png(buffer, pixels, 400, 3000, 400, 96.0);
+    png.RowsDrawn(100, 200);
+  }
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ constexpr int kCoverageShift = kFracBits - 8;
 // 1 / (kTailBandsPerThread x threads) of all: few bands, so that few lines cross
 // from one to the next, and small ones at the end, which even out the threads.
 constexpr double kFirstBandShare = 1.0;
+// For a listener that waits for the top rows: 1 / (kEarlyBandShare x threads).
+constexpr double kEarlyBandShare = 3.0;
 constexpr double kTailBandsPerThread = 12.0;
 constexpr int kMinBandRows = 4;
 // The work of a span, in steps: its steps and this much for the span itself.
@@ -438,7 +440,7 @@ void LineRaster::StartThreads(int threads) {
   pool_->Run(workers - 1, [] {});
 }
 
-void LineRaster::BandRows(std::size_t chunks, int workers, double baseWork) {
+void LineRaster::BandRows(std::size_t chunks, int workers, double baseWork, bool early) {
   // The work of each row: every block's work spread evenly over its rows.
   rowWork_.assign(static_cast<std::size_t>(height_) + 1, 0.0);
   rowWork_[0] = baseWork;
@@ -461,7 +463,8 @@ void LineRaster::BandRows(std::size_t chunks, int workers, double baseWork) {
   const double threads = static_cast<double>(workers);
   const double least = total / (kTailBandsPerThread * threads);
   double left = total;
-  auto share = [&] { return std::max(left / (kFirstBandShare * threads), least); };
+  const double first = early ? kEarlyBandShare : kFirstBandShare;
+  auto share = [&] { return std::max(left / (first * threads), least); };
   double target = share();
   double rowWork = 0.0;
   double inBand = 0.0;
@@ -765,7 +768,8 @@ VANTREL_TARGET_CLONES void LineRaster::DrawBand(const Chunk& chunk, int top, int
 
 void LineRaster::DrawChunks(
     std::size_t chunks, int workers,
-    const std::function<LineRange(std::size_t, std::vector<QueuedLine>&)>& lines, bool redo) {
+    const std::function<LineRange(std::size_t, std::vector<QueuedLine>&)>& lines, bool redo,
+    RowsListener* listener) {
   if (chunks == 0) return;
   if (chunks_.size() < chunks) chunks_.resize(chunks);
   if (redo && redone_.size() < chunks) redone_.resize(chunks);
@@ -803,7 +807,8 @@ void LineRaster::DrawChunks(
             made_[k] = (chunkStates_[k].Made.load(std::memory_order_relaxed) & 1) != 0
                            ? &redone_[k]
                            : &chunks_[k];
-          BandRows(chunks, workers, clear ? kClearWork * width_ : 0.0);
+          const double perRow = ((clear ? kClearWork : 0.0) + (listener ? listener->WorkPerPixel() : 0.0)) * width_;
+          BandRows(chunks, workers, perRow, listener != nullptr);
           bandsCut.Value.store(1, std::memory_order_release);
         }
         return;
@@ -825,6 +830,7 @@ void LineRaster::DrawChunks(
     for (std::size_t b = nextBand.Value++; b < bands; b = nextBand.Value++) {
       if (clear) PaintRows(clearPixel, bandTops_[b], bandTops_[b + 1]);
       for (std::size_t i = 0; i < chunks; ++i) DrawBand(Made(i), bandTops_[b], bandTops_[b + 1]);
+      if (listener) listener->RowsDrawn(bandTops_[b], bandTops_[b + 1]);
     }
   });
 }
@@ -856,9 +862,12 @@ void LineRaster::Flush(int threads) {
   pending_.clear();
 }
 
-void LineRaster::DrawGroups(std::size_t groups, const GroupMaker& make, int threads) {
+void LineRaster::DrawGroups(std::size_t groups, const GroupMaker& make, int threads, RowsListener* listener) {
   if (!pending_.empty() || groups == 0) Flush(threads);
-  if (groups == 0) return;
+  if (groups == 0) {
+    if (listener) listener->RowsDrawn(0, height_);
+    return;
+  }
   if (chunks_.empty()) chunks_.resize(1);
   // The first group tells how many lines the groups make, and so how many
   // threads pay; it is drawn with the others.
@@ -876,6 +885,7 @@ void LineRaster::DrawGroups(std::size_t groups, const GroupMaker& make, int thre
       make(i, firstSink);
       DrawInOrder({first.data(), first.data() + first.size()});
     }
+    if (listener) listener->RowsDrawn(0, height_);
     return;
   }
   if (chunks_.size() < groups) chunks_.resize(groups);
@@ -890,7 +900,7 @@ void LineRaster::DrawGroups(std::size_t groups, const GroupMaker& make, int thre
         }
         return LineRange{own.data(), own.data() + own.size()};
       },
-      false);
+      false, listener);
 }
 
 }  // namespace vantrel

@@ -77,12 +77,30 @@ class LineRaster {
   /** Queues one group's lines, given its index and where its lines go. */
   using GroupMaker = std::function<void(std::size_t group, LineSink& sink)>;
   /**
+   * Takes rows as soon as a drawing has finished them, so that they can be used
+   * (packed into a file, say) while the rest are still being drawn.
+   */
+  class RowsListener {
+   public:
+    /**
+     * Rows [top, bottom) hold their final pixels. Called once for every row of the
+     * buffer, on whichever drawing thread finished them, several at once.
+     */
+    virtual void RowsDrawn(int top, int bottom) = 0;
+    /** What RowsDrawn costs per pixel, against a line's step, so that the threads share it evenly. */
+    virtual double WorkPerPixel() const = 0;
+
+   protected:
+    ~RowsListener() = default;
+  };
+  /**
    * Draws the pending lines, then `groups` groups of lines as if each group had
    * been queued after the one before: `make` queues group i's lines into the sink
    * it is given. It may run on any of up to `threads` threads, several groups at
-   * once, so it must only read what the groups share.
+   * once, so it must only read what the groups share. A `listener` is handed the
+   * rows as they are finished, the top ones first.
    */
-  void DrawGroups(std::size_t groups, const GroupMaker& make, int threads);
+  void DrawGroups(std::size_t groups, const GroupMaker& make, int threads, RowsListener* listener = nullptr);
 
   /** Starts the helpers that drawing on `threads` threads uses, so that the first drawing finds them ready. */
   void StartThreads(int threads);
@@ -186,9 +204,11 @@ class LineRaster {
    * Cuts the rows into bands for `workers` threads by the work the chunks'
    * blocks hold: large bands first, then smaller ones, so that the threads
    * finish together; the tops go to bandTops_, ending with the height. Every
-   * row also holds `baseWork` (the painting of a waiting clear).
+   * row also holds `baseWork` (the painting of a waiting clear, a listener's
+   * work). `early`: the first bands are smaller, so that the top rows are
+   * finished early.
    */
-  void BandRows(std::size_t chunks, int workers, double baseWork);
+  void BandRows(std::size_t chunks, int workers, double baseWork, bool early);
   /** The copy of chunk i that this drawing made first. */
   const Chunk& Made(std::size_t i) const { return *made_[i]; }
 
@@ -214,7 +234,7 @@ class LineRaster {
    */
   void DrawChunks(std::size_t chunks, int workers,
                   const std::function<LineRange(std::size_t, std::vector<QueuedLine>&)>& lines,
-                  bool redo);
+                  bool redo, RowsListener* listener = nullptr);
 
   std::vector<std::uint32_t> owned_;
   std::uint32_t* pixels_ = nullptr;

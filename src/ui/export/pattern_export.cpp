@@ -37,6 +37,15 @@ QString Tr(const char* text) { return QCoreApplication::translate("vantrel::Expo
 // The PNG's pixels count as screen pixels of this density, for its physical size.
 constexpr double kPngDpi = 96.0;
 
+/** Moves the progress on to `permille` unless it is further already: several threads tell it. */
+void RaisePermille(ExportProgress* progress, int permille) {
+  if (!progress) return;
+  int seen = progress->Permille.load(std::memory_order_relaxed);
+  while (seen < permille &&
+         !progress->Permille.compare_exchange_weak(seen, permille, std::memory_order_relaxed)) {
+  }
+}
+
 /** Counts lines, for the progress, and drops them once the export is cancelled. */
 class LineTicker {
  public:
@@ -76,25 +85,41 @@ class CountingSurface : public LineSurface {
   std::size_t lines_ = 0;
 };
 
-/** Counts lines drawn on several threads at once, and stops them when the export is cancelled. */
+/**
+ * The PNG's progress: its lines made, then its rows packed and written, told
+ * from several threads at once; stops the lines and the rows once the export is
+ * cancelled.
+ */
 class SharedTicker {
  public:
-  SharedTicker(ExportProgress* progress, std::size_t total, int fromPermille, int toPermille)
-      : progress_(progress), total_(total ? total : 1), from_(fromPermille), to_(toPermille) {}
+  SharedTicker(ExportProgress* progress, std::size_t lines) : progress_(progress), lines_(lines ? lines : 1) {}
   /** `lines` more lines drawn; whether to go on. */
   bool Add(std::size_t lines) {
     if (!progress_) return true;
-    const std::size_t done = count_.fetch_add(lines, std::memory_order_relaxed) + lines;
-    progress_->Permille.store(from_ + static_cast<int>((to_ - from_) * std::min(done, total_) / total_),
-                              std::memory_order_relaxed);
-    return !progress_->Cancel.load(std::memory_order_relaxed);
+    drawn_.fetch_add(lines, std::memory_order_relaxed);
+    return Tell();
+  }
+  /** The share of the packing and writing done; whether to go on. */
+  bool Packed(double share) {
+    if (!progress_) return true;
+    packed_.store(static_cast<int>(1000 * share), std::memory_order_relaxed);
+    return Tell();
   }
 
  private:
+  bool Tell() {
+    const std::size_t drawn = std::min(drawn_.load(std::memory_order_relaxed), lines_);
+    const int permille = static_cast<int>(kDrawing * drawn / lines_) +
+                         (1000 - kDrawing) * packed_.load(std::memory_order_relaxed) / 1000;
+    RaisePermille(progress_, std::min(permille, 999));
+    return !progress_->Cancel.load(std::memory_order_relaxed);
+  }
+  // The lines are made quickly: most of the time goes to drawing, packing and writing the rows.
+  static constexpr int kDrawing = 100;
   ExportProgress* progress_;
-  std::size_t total_;
-  std::atomic<std::size_t> count_{0};
-  int from_, to_;
+  std::size_t lines_;
+  std::atomic<std::size_t> drawn_{0};
+  std::atomic<int> packed_{0};
 };
 
 /** One cell of the PNG's picture: a raster cell that counts its lines for the progress and stops them on a cancel. */
@@ -141,11 +166,16 @@ class PngPicture : public LineSurface {
   const LineRaster& Raster() const { return raster_; }
   int Threads() const { return threads_; }
 
-  /** Draws the pattern as DrawPattern does, the cells on the drawing threads; a cancel stops their lines. */
-  void Tile(ElementState& state, bool stretch, ColorMode mode, SharedTicker& ticker) {
+  /**
+   * Draws the pattern as DrawPattern does, the cells on the drawing threads; a
+   * cancel stops their lines. `rows` is handed the rows as they are finished.
+   */
+  void Tile(ElementState& state, bool stretch, ColorMode mode, SharedTicker& ticker,
+            LineRaster::RowsListener& rows) {
     const TilingPlan plan = PlanPattern(state, *this, stretch);
     if (plan.Cells.empty()) {
       raster_.Flush(threads_);  // the waiting clear, with no lines
+      rows.RowsDrawn(0, raster_.Height());
       return;
     }
     const ElementState& shared = state;
@@ -156,7 +186,7 @@ class PngPicture : public LineSurface {
           PngCellSurface cell(*this, sink, ticker);
           DrawPatternCell(own, plan.Cells[i], cell, mode);
         },
-        threads_);
+        threads_, &rows);
   }
 
  protected:
@@ -312,21 +342,19 @@ ColorMode ModeOf(const ExportSettings& s) { return s.Black ? ColorMode::Black : 
 
 bool DrawPng(ElementState& state, const ExportSettings& s, QIODevice& device, ExportProgress* progress,
              std::size_t total) {
-  SharedTicker ticker(progress, total, 0, 300);
+  SharedTicker ticker(progress, total);
   PngPicture picture(s.PixelWidth, s.PixelHeight);
   picture.SetScaleModeTwips();
   // Black lines go on white paper; colours on the background the display shows.
   picture.SetBackColor(s.Black ? kWhite : state.BackColor);
   picture.Cls();
-  picture.Tile(state, s.Stretch, ModeOf(s), ticker);
-  SetPermille(progress, 300);
-  if (Cancelled(progress)) return false;
+  // The rows are packed and written as the drawing finishes them.
   const LineRaster& raster = picture.Raster();
-  return WritePng(device, raster.Pixels(), raster.Width(), raster.Height(), raster.Stride(), kPngDpi,
-                  picture.Threads(), [progress](double done) {
-                    SetPermille(progress, 300 + static_cast<int>(700 * done));
-                    return !Cancelled(progress);
-                  });
+  PngStream png(device, raster.Pixels(), raster.Width(), raster.Height(), raster.Stride(), kPngDpi,
+                [&ticker](double done) { return ticker.Packed(done); });
+  picture.Tile(state, s.Stretch, ModeOf(s), ticker, png);
+  if (Cancelled(progress)) return false;
+  return png.Finish(picture.Threads());
 }
 
 bool DrawSvg(ElementState& state, const ExportSettings& s, QIODevice& device, ExportProgress* progress,

@@ -14,6 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vantrel {
 namespace {
@@ -34,10 +37,10 @@ struct CrcTables {
   }
 };
 
-std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
+/** The CRC register (not inverted) after `size` more bytes, eight at a time. */
+std::uint32_t CrcByTables(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
   static const CrcTables tables;
   const auto& t = tables.Table;
-  crc = ~crc;
   for (; size >= 8; size -= 8, data += 8) {
     const std::uint32_t low = (std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 | std::uint32_t{data[2]} << 16 |
                                std::uint32_t{data[3]} << 24) ^
@@ -48,7 +51,66 @@ std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t siz
           t[3][high & 0xFFu] ^ t[2][(high >> 8) & 0xFFu] ^ t[1][(high >> 16) & 0xFFu] ^ t[0][high >> 24];
   }
   for (; size > 0; --size) crc = t[0][(crc ^ *data++) & 0xFFu] ^ (crc >> 8);
-  return ~crc;
+  return crc;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+/** x carried 128 bits forward by the constants k, and the next 16 bytes added. */
+[[gnu::target("pclmul,sse4.1")]] inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
+  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+/**
+ * The CRC register after a multiple of 16 bytes, at least 64, by carry-less
+ * multiplication: four lanes of 128 bits are folded 64 bytes forward at a
+ * time, then into one, which a Barrett reduction brings to 32 bits. The
+ * constants are powers of x modulo the CRC's polynomial, bit-reflected.
+ */
+[[gnu::target("pclmul,sse4.1")]] std::uint32_t CrcByFolding(std::uint32_t crc, const std::uint8_t* data,
+                                                             std::size_t size) {
+  const auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+  const auto fold = Fold;
+  __m128i x1 = _mm_xor_si128(load(data), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  __m128i x2 = load(data + 16), x3 = load(data + 32), x4 = load(data + 48);
+  data += 64;
+  size -= 64;
+  const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+  for (; size >= 64; size -= 64, data += 64) {
+    x1 = fold(x1, k1k2, load(data));
+    x2 = fold(x2, k1k2, load(data + 16));
+    x3 = fold(x3, k1k2, load(data + 32));
+    x4 = fold(x4, k1k2, load(data + 48));
+  }
+  const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+  x1 = fold(x1, k3k4, x2);
+  x1 = fold(x1, k3k4, x3);
+  x1 = fold(x1, k3k4, x4);
+  for (; size >= 16; size -= 16, data += 16) x1 = fold(x1, k3k4, load(data));
+  // 128 bits to 64, then to 32 with a Barrett reduction.
+  const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k3k4, 0x10));
+  const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k5, 0x00), _mm_srli_si128(x1, 4));
+  const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+  __m128i x2r = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), poly, 0x10);
+  x2r = _mm_clmulepi64_si128(_mm_and_si128(x2r, low32), poly, 0x00);
+  return static_cast<std::uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, x2r), 1));
+}
+#endif
+
+/** The CRC-32 of PNG chunks: `crc` so far (0 at first) continued over `size` bytes. */
+std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
+  crc = ~crc;
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool folding = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  if (folding && size >= 64) {
+    const std::size_t whole = size & ~std::size_t{15};
+    crc = CrcByFolding(crc, data, whole);
+    data += whole;
+    size -= whole;
+  }
+#endif
+  return ~CrcByTables(crc, data, size);
 }
 
 constexpr std::uint32_t kAdlerBase = 65521;
@@ -742,26 +804,40 @@ struct ChunkRoom {
   std::size_t Capacity = 0;
 };
 
-/** A strip's whole IDAT chunk, made by a worker, and its share of the checksum. */
+/** A strip's whole IDAT chunk, made by a packer, and its share of the checksum. */
 struct Strip {
   int FirstRow = 0, Rows = 0;
   std::uint32_t Adler = 1;
   std::size_t RawBytes = 0;
   ChunkRoom Chunk;
   std::size_t ChunkSize = 0;
-  bool Done = false;
+};
+
+/** A packer's room for the parse of one strip. */
+struct ParseRoom {
+  ParseRoom(int width, int rowsPerStrip) {
+    const std::size_t rawBytes = (3 * static_cast<std::size_t>(width) + 1) * static_cast<std::size_t>(rowsPerStrip);
+    Literals = std::make_unique_for_overwrite<std::uint8_t[]>(rawBytes + 8);
+    Matches = std::make_unique_for_overwrite<Match[]>(rawBytes / 3 + static_cast<std::size_t>(rowsPerStrip) + 1);
+    Rows = std::make_unique_for_overwrite<std::uint32_t[]>(2 * (static_cast<std::size_t>(width) + 8));
+  }
+  std::unique_ptr<std::uint8_t[]> Literals;
+  std::unique_ptr<Match[]> Matches;
+  std::unique_ptr<std::uint32_t[]> Rows;
 };
 
 /**
- * Packs the strip's rows into its IDAT chunk, with `literals` and `matches` as
- * room for the parse; `room` is grown when the chunk needs more.
+ * Packs the strip's rows into its IDAT chunk, in `room`, grown when the chunk
+ * needs more. The first row is filtered against the row above only when
+ * `aboveFinal` says that row is finished.
  */
 void PackStrip(Strip& strip, ChunkRoom room, const std::uint32_t* pixels, int width, int stride, bool first,
-               bool last, std::uint8_t* literals, Match* matches, std::uint32_t* rows) {
-  StripParser parser(literals, matches, rows, width);
+               bool last, bool aboveFinal, ParseRoom& parse) {
+  StripParser parser(parse.Literals.get(), parse.Matches.get(), parse.Rows.get(), width);
   for (int y = strip.FirstRow; y < strip.FirstRow + strip.Rows; ++y) {
     const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-    parser.Row(row, y > 0 ? row - stride : nullptr, width);
+    const bool above = y > strip.FirstRow || (y > 0 && aboveFinal);
+    parser.Row(row, above ? row - stride : nullptr, width);
   }
   const BlockCodes codes(parser);
   // The block, then (but for the last) an empty stored block that brings the stream
@@ -781,7 +857,7 @@ void PackStrip(Strip& strip, ChunkRoom room, const std::uint32_t* pixels, int wi
     *at++ = 0x01;
   }
   BitSink bits{at};
-  const Parsed parsed{literals, matches, parser.MatchCount(), parser.TrailingLiterals()};
+  const Parsed parsed{parse.Literals.get(), parse.Matches.get(), parser.MatchCount(), parser.TrailingLiterals()};
   codes.Write(bits, parsed, last);
   if (!last) {
     bits.Put(0u, 3);
@@ -800,11 +876,8 @@ void PackStrip(Strip& strip, ChunkRoom room, const std::uint32_t* pixels, int wi
   strip.Chunk = std::move(room);
 }
 
-}  // namespace
-
-bool WritePng(QIODevice& device, const std::uint32_t* pixels, int width, int height, int stride, double dpi,
-              int threads, const std::function<bool(double)>& keepGoing) {
-  if (width <= 0 || height <= 0) return false;
+/** The signature and the chunks before the pixels. */
+std::vector<std::uint8_t> PngHead(int width, int height, double dpi) {
   static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   std::vector<std::uint8_t> head(signature, signature + 8);
   std::vector<std::uint8_t> header;
@@ -820,95 +893,225 @@ bool WritePng(QIODevice& device, const std::uint32_t* pixels, int width, int hei
   density.push_back(1);  // the unit is the metre
   const auto phys = Chunk("pHYs", density);
   head.insert(head.end(), phys.begin(), phys.end());
-  if (!WriteAll(device, head.data(), head.size())) return false;
+  return head;
+}
 
-  // Strips of whole rows, a few per thread so that the cores stay busy to the end.
-  const std::size_t rowBytes = 3 * static_cast<std::size_t>(width) + 1;
-  // This thread writes while the workers pack: one core is kept for it.
-  const int workers = std::max(1, threads - 1);
+}  // namespace
+
+struct PngStream::State {
+  State(QIODevice& device, const std::uint32_t* pixels, int width, int height, int stride, double dpi,
+        std::function<bool(double)> keepGoing)
+      : Device(device),
+        Pixels(pixels),
+        Width(width),
+        Height(height),
+        Stride(stride),
+        Dpi(dpi),
+        KeepGoing(std::move(keepGoing)),
+        RowsPerStrip(std::max<int>(8, static_cast<int>(kStripBytes / (3 * static_cast<std::size_t>(width) + 1)))),
+        ByRow(static_cast<std::size_t>(height)),
+        Given(static_cast<std::size_t>(height), false) {}
+
   // A quarter of a megabyte a strip keeps a strip's parse in the core's own cache.
-  const int rowsPerStrip = std::max<int>(8, static_cast<int>((std::size_t{1} << 18) / rowBytes));
-  std::vector<Strip> strips;
-  for (int y = 0; y < height; y += rowsPerStrip) {
-    strips.emplace_back();
-    strips.back().FirstRow = y;
-    strips.back().Rows = std::min(rowsPerStrip, height - y);
-  }
+  static constexpr std::size_t kStripBytes = std::size_t{1} << 18;
 
-  // The workers pack strips in any order; this thread writes them in order as they
-  // come, and hands each chunk's room back for another strip.
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> stopped{false};
-  std::mutex mutex;
-  std::condition_variable finished;
-  std::vector<ChunkRoom> spare;
-  const auto work = [&] {
-    // Room for the parse of the largest strip, made once per worker.
-    const std::size_t rawBytes = rowBytes * static_cast<std::size_t>(rowsPerStrip);
-    const auto literals = std::make_unique_for_overwrite<std::uint8_t[]>(rawBytes + 8);
-    const auto matches = std::make_unique_for_overwrite<Match[]>(rawBytes / 3 + static_cast<std::size_t>(rowsPerStrip) + 1);
-    const auto rows = std::make_unique_for_overwrite<std::uint32_t[]>(2 * (static_cast<std::size_t>(width) + 8));
-    for (;;) {
-      const std::size_t s = next.fetch_add(1);
-      if (s >= strips.size() || stopped.load()) break;
-      if (keepGoing && !keepGoing(static_cast<double>(s) / static_cast<double>(strips.size()))) {
-        stopped = true;
-        break;
-      }
-      Strip packed;
-      packed.FirstRow = strips[s].FirstRow;
-      packed.Rows = strips[s].Rows;
-      ChunkRoom room;
-      {
-        const std::lock_guard lock(mutex);
-        if (!spare.empty()) {
-          room = std::move(spare.back());
-          spare.pop_back();
-        }
-      }
-      PackStrip(packed, std::move(room), pixels, width, stride, s == 0, s + 1 == strips.size(), literals.get(),
-                matches.get(), rows.get());
-      const std::lock_guard lock(mutex);
-      strips[s] = std::move(packed);
-      strips[s].Done = true;
-      finished.notify_all();
-    }
-    // Wakes the writer, which may wait for a strip that no one will pack now.
-    const std::lock_guard lock(mutex);
-    finished.notify_all();
-  };
-  std::vector<std::thread> pool;
-  const int started = std::min<int>(workers, static_cast<int>(strips.size()));
-  for (int t = 0; t < started; ++t) pool.emplace_back(work);
+  QIODevice& Device;
+  const std::uint32_t* const Pixels;
+  const int Width, Height, Stride;
+  const double Dpi;
+  const std::function<bool(double)> KeepGoing;
+  const int RowsPerStrip;
 
-  std::uint32_t adler = 1;
-  bool written = true;
-  for (Strip& s : strips) {
-    ChunkRoom chunk;
+  std::mutex Mutex;
+  std::mutex AskMutex;
+  std::condition_variable Packed;
+  // The packed strips by their first row, until the writer takes them.
+  std::vector<std::unique_ptr<Strip>> ByRow;
+  std::vector<ChunkRoom> SpareChunks;
+  std::vector<std::unique_ptr<ParseRoom>> SpareParses;
+  // Rows handed over to be packed; under Mutex.
+  std::vector<bool> Given;
+  std::atomic<std::size_t> RowsBegun{0};
+  std::atomic<std::size_t> RowsWritten{0};
+  std::atomic<bool> Stopped{false};
+  bool Failed = false;   // the device failed; under Mutex
+  bool Written = false;  // the whole file is written; under Mutex
+  std::thread Writer;
+
+  /** Packs the strip of rows [first, first + rows) on this thread and hands it to the writer. */
+  void Pack(int first, int rows, bool aboveFinal) {
+    if (Stopped.load(std::memory_order_relaxed)) return;
+    RowsBegun.fetch_add(static_cast<std::size_t>(rows), std::memory_order_relaxed);
+    if (!GoOn()) return;
+    ChunkRoom room;
+    std::unique_ptr<ParseRoom> parse;
     {
-      std::unique_lock lock(mutex);
-      finished.wait(lock, [&] { return s.Done || stopped.load(); });
-      if (!s.Done) break;
-      chunk = std::move(s.Chunk);
+      const std::lock_guard lock(Mutex);
+      if (!SpareChunks.empty()) {
+        room = std::move(SpareChunks.back());
+        SpareChunks.pop_back();
+      }
+      if (!SpareParses.empty()) {
+        parse = std::move(SpareParses.back());
+        SpareParses.pop_back();
+      }
     }
-    adler = CombineAdler(adler, s.Adler, s.RawBytes);
-    if (!WriteAll(device, chunk.Data.get(), s.ChunkSize)) {
-      written = false;
-      stopped = true;
-      break;
-    }
-    const std::lock_guard lock(mutex);
-    spare.push_back(std::move(chunk));
+    if (!parse) parse = std::make_unique<ParseRoom>(Width, RowsPerStrip);
+    auto strip = std::make_unique<Strip>();
+    strip->FirstRow = first;
+    strip->Rows = rows;
+    PackStrip(*strip, std::move(room), Pixels, Width, Stride, first == 0, first + rows == Height, aboveFinal, *parse);
+    const std::lock_guard lock(Mutex);
+    SpareParses.push_back(std::move(parse));
+    const bool next = !ByRow[static_cast<std::size_t>(first)];
+    ByRow[static_cast<std::size_t>(first)] = std::move(strip);
+    if (next) Packed.notify_all();
   }
-  for (std::thread& t : pool) t.join();
-  if (stopped || !written) return false;
 
-  std::vector<std::uint8_t> tail;
-  PutBigEndian(tail, adler);
-  auto trailer = Chunk("IDAT", tail);
-  const auto iend = Chunk("IEND", {});
-  trailer.insert(trailer.end(), iend.begin(), iend.end());
-  return WriteAll(device, trailer.data(), trailer.size());
+  /** The ranges of rows within [top, bottom) not handed over before, as (first, rows), now handed over. */
+  std::vector<std::pair<int, int>> Take(int top, int bottom) {
+    top = std::max(top, 0);
+    bottom = std::min(bottom, Height);
+    std::vector<std::pair<int, int>> ranges;
+    const std::lock_guard lock(Mutex);
+    for (int y = top; y < bottom;) {
+      if (Given[static_cast<std::size_t>(y)]) {
+        ++y;
+        continue;
+      }
+      const int first = y;
+      for (; y < bottom && !Given[static_cast<std::size_t>(y)]; ++y) Given[static_cast<std::size_t>(y)] = true;
+      ranges.emplace_back(first, y - first);
+    }
+    return ranges;
+  }
+
+  /** Rows [top, bottom) in strips of about the same size, each at most RowsPerStrip rows. */
+  template <typename F>
+  void Strips(int top, int bottom, F&& strip) const {
+    const int rows = bottom - top;
+    if (rows <= 0) return;
+    const int count = (rows + RowsPerStrip - 1) / RowsPerStrip;
+    for (int k = 0, y = top; k < count; ++k) {
+      const int next = top + static_cast<int>(static_cast<long long>(rows) * (k + 1) / count);
+      strip(y, next - y);
+      y = next;
+    }
+  }
+
+  /** Tells KeepGoing how far the packing and the writing are; stops when it says so. */
+  bool GoOn() {
+    if (!KeepGoing) return !Stopped.load();
+    // One at a time, and never again once it said stop.
+    const std::lock_guard lock(AskMutex);
+    if (Stopped.load()) return false;
+    const double done = static_cast<double>(RowsBegun.load(std::memory_order_relaxed) +
+                                            RowsWritten.load(std::memory_order_relaxed)) /
+                        (2.0 * static_cast<double>(Height));
+    if (KeepGoing(done)) return true;
+    Stop();
+    return false;
+  }
+
+  void Stop() {
+    Stopped.store(true);
+    const std::lock_guard lock(Mutex);
+    Packed.notify_all();
+  }
+
+  /** The writer's thread: the head, the strips in order as they come, and the end. */
+  void Write() {
+    const std::vector<std::uint8_t> head = PngHead(Width, Height, Dpi);
+    bool ok = WriteAll(Device, head.data(), head.size());
+    std::uint32_t adler = 1;
+    for (int row = 0; ok && row < Height;) {
+      std::unique_ptr<Strip> strip;
+      {
+        std::unique_lock lock(Mutex);
+        Packed.wait(lock, [&] { return ByRow[static_cast<std::size_t>(row)] || Stopped.load(); });
+        if (Stopped.load()) return;
+        strip = std::move(ByRow[static_cast<std::size_t>(row)]);
+      }
+      adler = CombineAdler(adler, strip->Adler, strip->RawBytes);
+      ok = WriteAll(Device, strip->Chunk.Data.get(), strip->ChunkSize);
+      row += strip->Rows;
+      RowsWritten.fetch_add(static_cast<std::size_t>(strip->Rows), std::memory_order_relaxed);
+      if (ok && !GoOn()) return;
+      const std::lock_guard lock(Mutex);
+      SpareChunks.push_back(std::move(strip->Chunk));
+    }
+    if (ok) {
+      std::vector<std::uint8_t> tail;
+      PutBigEndian(tail, adler);
+      auto trailer = Chunk("IDAT", tail);
+      const auto iend = Chunk("IEND", {});
+      trailer.insert(trailer.end(), iend.begin(), iend.end());
+      ok = WriteAll(Device, trailer.data(), trailer.size());
+    }
+    {
+      const std::lock_guard lock(Mutex);
+      Failed = !ok;
+      Written = ok;
+    }
+    if (!ok) Stop();
+  }
+};
+
+PngStream::PngStream(QIODevice& device, const std::uint32_t* pixels, int width, int height, int stride, double dpi,
+                     std::function<bool(double)> keepGoing) {
+  if (width <= 0 || height <= 0) return;
+  state_ = std::make_unique<State>(device, pixels, width, height, stride, dpi, std::move(keepGoing));
+  state_->Writer = std::thread([s = state_.get()] { s->Write(); });
+}
+
+PngStream::~PngStream() {
+  if (!state_) return;
+  if (state_->Writer.joinable()) {
+    state_->Stop();
+    state_->Writer.join();
+  }
+}
+
+void PngStream::RowsDrawn(int top, int bottom) {
+  if (!state_) return;
+  // The row above the first may still be drawn: each range's first row is filtered on its own.
+  for (const auto& [first, rows] : state_->Take(top, bottom))
+    state_->Strips(first, first + rows, [&](int y, int n) { state_->Pack(y, n, y > first); });
+}
+
+double PngStream::WorkPerPixel() const {
+  // Packing a pixel costs about as much as four steps of a line.
+  return 4.0;
+}
+
+bool PngStream::Finish(int threads) {
+  if (!state_) return false;
+  State& s = *state_;
+  // Every row is finished now: the ones nobody handed over go to the packers, in strips.
+  std::vector<std::pair<int, int>> strips;
+  for (const auto& [first, rows] : s.Take(0, s.Height))
+    s.Strips(first, first + rows, [&](int y, int n) { strips.emplace_back(y, n); });
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next.fetch_add(1); i < strips.size(); i = next.fetch_add(1))
+      s.Pack(strips[i].first, strips[i].second, true);
+  };
+  // The writer has a core of its own.
+  const int packers = std::min<int>(std::max(1, threads - 1), static_cast<int>(strips.size()));
+  std::vector<std::thread> pool;
+  for (int t = 1; t < packers; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  s.Writer.join();
+  const std::lock_guard lock(s.Mutex);
+  return s.Written && !s.Stopped.load();
+}
+
+bool WritePng(QIODevice& device, const std::uint32_t* pixels, int width, int height, int stride, double dpi,
+              int threads, const std::function<bool(double)>& keepGoing) {
+  if (width <= 0 || height <= 0) return false;
+  PngStream png(device, pixels, width, height, stride, dpi, keepGoing);
+  return png.Finish(threads);
 }
 
 }  // namespace vantrel

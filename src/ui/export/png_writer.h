@@ -7,17 +7,49 @@
 #include <QIODevice>
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+#include "render/line_raster.h"
 
 namespace vantrel {
 
 /**
  * Writes `width` x `height` pixels laid out as 0xFFRRGGBB, rows `stride` pixels
  * apart, as an 8-bit RGB PNG at `dpi`, on up to `threads` threads. `keepGoing`,
- * when given, is told the share of the work begun (0 to 1) between strips, from
- * any thread, and stops the writing when it answers false. False when stopped or
- * when the device fails.
+ * when given, is told the share of the work done (0 to 1: strips packed and
+ * written) between strips, from any thread, and stops the writing when it
+ * answers false. False when stopped or when the device fails.
  */
 bool WritePng(QIODevice& device, const std::uint32_t* pixels, int width, int height, int stride, double dpi,
               int threads, const std::function<bool(double done)>& keepGoing = {});
+
+/**
+ * A PNG written while its picture is still being drawn: the drawing hands over
+ * rows as they are finished and they are packed at once, on the thread that
+ * hands them over, while a thread of the stream's own writes the packed strips to
+ * the device in order. The pixels and `keepGoing` are as for WritePng.
+ */
+class PngStream : public LineRaster::RowsListener {
+ public:
+  PngStream(QIODevice& device, const std::uint32_t* pixels, int width, int height, int stride, double dpi,
+            std::function<bool(double done)> keepGoing = {});
+  /** Stops the writing if Finish did not end it. */
+  ~PngStream();
+  PngStream(const PngStream&) = delete;
+  PngStream& operator=(const PngStream&) = delete;
+
+  /** Rows [top, bottom) are finished: packs them, on this thread. Rows handed over twice are packed once. */
+  void RowsDrawn(int top, int bottom) override;
+  double WorkPerPixel() const override;
+  /**
+   * Packs the rows not handed over, on up to `threads` threads, waits for the
+   * writing and ends the file. False when stopped or when the device failed.
+   */
+  bool Finish(int threads);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace vantrel
