@@ -36,6 +36,8 @@ QString Tr(const char* text) { return QCoreApplication::translate("vantrel::Expo
 
 // The PNG's pixels count as screen pixels of this density, for its physical size.
 constexpr double kPngDpi = 96.0;
+// From this many CPUs on, the PNG's writer has a core of its own.
+constexpr int kWriterCoreFrom = 8;
 
 /** Moves the progress on to `permille` unless it is further already: several threads tell it. */
 void RaisePermille(ExportProgress* progress, int permille) {
@@ -165,6 +167,13 @@ class PngPicture : public LineSurface {
   double DeviceHeight() const override { return raster_.Height(); }
   const LineRaster& Raster() const { return raster_; }
   int Threads() const { return threads_; }
+  /**
+   * The threads that draw and pack. With many cores, one is left to the thread
+   * that writes the file, whose copies must run in order and would otherwise
+   * fall behind; with few, the drawing needs them all and the writing is a small
+   * share of the work.
+   */
+  int DrawingThreads() const { return threads_ >= kWriterCoreFrom ? threads_ - 1 : threads_; }
 
   /**
    * Draws the pattern as DrawPattern does, the cells on the drawing threads; a
@@ -186,7 +195,7 @@ class PngPicture : public LineSurface {
           PngCellSurface cell(*this, sink, ticker);
           DrawPatternCell(own, plan.Cells[i], cell, mode);
         },
-        threads_, &rows);
+        DrawingThreads(), &rows);
   }
 
  protected:
