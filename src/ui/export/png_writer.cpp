@@ -292,30 +292,97 @@ inline std::uint32_t Difference(std::uint32_t p, std::uint32_t q) {
   return ((((p | kHigh) - (q & ~kHigh)) ^ ((p ^ ~q) & kHigh))) & kRgb;
 }
 
+/** How many of the pixels of each filtered row are zero. */
+struct FilterZeros {
+  int Sub = 0, Up = 0;
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+/** FilterRow's pixels from x = `from` on, eight at a time while eight are left; the next x. */
+[[gnu::target("avx2")]] int FilterRowWide(const std::uint32_t* row, const std::uint32_t* above, int from, int n,
+                                          std::uint32_t* sub, std::uint32_t* up, FilterZeros& zeros) {
+  const __m256i rgb = _mm256_set1_epi32(static_cast<int>(kRgb));
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i subZeros = zero, upZeros = zero;
+  int x = from;
+  for (; x + 8 <= n; x += 8) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+    const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x - 1));
+    const __m256i s = _mm256_and_si256(_mm256_sub_epi8(p, left), rgb);  // byte by byte, modulo 256
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sub + x), s);
+    subZeros = _mm256_sub_epi32(subZeros, _mm256_cmpeq_epi32(s, zero));
+    if (above) {
+      const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + x));
+      const __m256i u = _mm256_and_si256(_mm256_sub_epi8(p, q), rgb);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(up + x), u);
+      upZeros = _mm256_sub_epi32(upZeros, _mm256_cmpeq_epi32(u, zero));
+    }
+  }
+  alignas(32) std::int32_t lanes[16];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), subZeros);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes + 8), upZeros);
+  for (int k = 0; k < 8; ++k) {
+    zeros.Sub += lanes[k];
+    zeros.Up += lanes[8 + k];
+  }
+  return x;
+}
+#endif
+
 /**
- * out[x] = Difference(row[x], ref[x]) for x in [0, n), four pixels a step where the
- * processor has vectors; how many of them are zero.
+ * The row filtered both ways in one pass: sub[x] = Difference(row[x], row[x - 1])
+ * (the left of the first pixel counting as black) and, when there is a row
+ * `above`, up[x] = Difference(row[x], above[x]); how many of each are zero.
+ * Eight pixels a step where the processor has wide vectors, four where it has
+ * vectors at all.
  */
-int FilterRow(const std::uint32_t* row, const std::uint32_t* ref, int n, std::uint32_t* out) {
-  int x = 0, zeros = 0;
+FilterZeros FilterRow(const std::uint32_t* row, const std::uint32_t* above, int n, std::uint32_t* sub,
+                      std::uint32_t* up) {
+  FilterZeros zeros;
+  if (n <= 0) return zeros;
+  sub[0] = row[0] & kRgb;
+  zeros.Sub = sub[0] == 0;
+  if (above) {
+    up[0] = Difference(row[0], above[0]);
+    zeros.Up = up[0] == 0;
+  }
+  int x = 1;
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) x = FilterRowWide(row, above, x, n, sub, up, zeros);
+#endif
 #if defined(__SSE2__)
   const __m128i rgb = _mm_set1_epi32(static_cast<int>(kRgb));
   const __m128i zero = _mm_setzero_si128();
-  __m128i counted = _mm_setzero_si128();
+  __m128i subZeros = zero, upZeros = zero;
   for (; x + 4 <= n; x += 4) {
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-    const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ref + x));
-    const __m128i d = _mm_and_si128(_mm_sub_epi8(p, q), rgb);  // byte by byte, modulo 256
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), d);
-    counted = _mm_sub_epi32(counted, _mm_cmpeq_epi32(d, zero));
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1));
+    const __m128i s = _mm_and_si128(_mm_sub_epi8(p, left), rgb);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sub + x), s);
+    subZeros = _mm_sub_epi32(subZeros, _mm_cmpeq_epi32(s, zero));
+    if (above) {
+      const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x));
+      const __m128i u = _mm_and_si128(_mm_sub_epi8(p, q), rgb);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(up + x), u);
+      upZeros = _mm_sub_epi32(upZeros, _mm_cmpeq_epi32(u, zero));
+    }
   }
-  alignas(16) std::int32_t lanes[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counted);
-  zeros = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+  alignas(16) std::int32_t lanes[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), subZeros);
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 4), upZeros);
+  for (int k = 0; k < 4; ++k) {
+    zeros.Sub += lanes[k];
+    zeros.Up += lanes[4 + k];
+  }
 #endif
   for (; x < n; ++x) {
-    out[x] = Difference(row[x], ref[x]);
-    zeros += out[x] == 0;
+    sub[x] = Difference(row[x], row[x - 1]);
+    zeros.Sub += sub[x] == 0;
+    if (above) {
+      up[x] = Difference(row[x], above[x]);
+      zeros.Up += up[x] == 0;
+    }
   }
   return zeros;
 }
@@ -383,9 +450,8 @@ class StripParser {
   /** Row `row` (`above` the row before it, or null) as its filter byte and filtered pixels. */
   void Row(const std::uint32_t* row, const std::uint32_t* above, int width) {
     // Sub, the left of the first pixel counting as black; or Up, when it leaves more pixels unchanged.
-    sub_[0] = row[0] & kRgb;
-    const int sameLeft = width > 1 ? FilterRow(row + 1, row, width - 1, sub_ + 1) : 0;
-    const bool up = above && FilterRow(row, above, width, up_) > sameLeft;
+    const FilterZeros zeros = FilterRow(row, above, width, sub_, up_);
+    const bool up = above && zeros.Up > zeros.Sub;
     const std::uint8_t filter = up ? 2 : 1;
     *lit_++ = filter;
     a_ += filter;
