@@ -115,6 +115,10 @@ void RunExport(benchmark::State& run, const ExportSettings& settings, const char
     bytes = result.Bytes;
     run.SetIterationTime(seconds);
     exports.push_back(seconds);
+    // The first drawing after an export finds the memory as the export left it
+    // (measured 2 ms quicker or slower than usual, depending on which pages the
+    // export freed); the second is the display as it runs from one to the next.
+    DisplayDrawing(displayW, displayH);
     displays.push_back(DisplayDrawing(displayW, displayH));
   }
   const double display = Median(displays);
