@@ -553,7 +553,40 @@ class StripParser {
       b += 3 * a + 3 * r + 2 * g + bl;
       a += r + g + bl;
     };
-    for (int i = 0; i < n; ++i) one(f[i]);
+    int i = 0;
+#if defined(__SSE2__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    if (n >= 8) {
+      // Four pixels (twelve bytes) a step. Over g steps from sums a and b: a grows
+      // by the bytes' sum S, and b by 12a + W each step, W weighing each byte by
+      // its distance from the step's end (a pixel's bytes lie as blue, green, red
+      // and a zero in its word); the 12a terms add up to 12(g a + the running sums of S).
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i firstTwo = _mm_setr_epi16(10, 11, 12, 0, 7, 8, 9, 0);
+      const __m128i lastTwo = _mm_setr_epi16(4, 5, 6, 0, 1, 2, 3, 0);
+      __m128i sums = zero, running = zero, weighted = zero;
+      const int steps = n / 4;
+      for (int g = 0; g < steps; ++g, i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i));
+        running = _mm_add_epi64(running, sums);
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(v, zero));
+        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), firstTwo));
+        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), lastTwo));
+        for (int k = 0; k < 4; ++k) {
+          const std::uint32_t bytes = InOrder(f[i + k]);
+          std::memcpy(out + 3 * k, &bytes, 4);
+        }
+        out += 12;
+      }
+      alignas(16) std::uint64_t s[2], r[2];
+      alignas(16) std::uint32_t w[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(s), sums);
+      _mm_store_si128(reinterpret_cast<__m128i*>(r), running);
+      _mm_store_si128(reinterpret_cast<__m128i*>(w), weighted);
+      b += 12 * (static_cast<std::uint64_t>(steps) * a + r[0] + r[1]) + w[0] + w[1] + w[2] + w[3];
+      a += s[0] + s[1];
+    }
+#endif
+    for (; i < n; ++i) one(f[i]);
     lit_ = out;
     a_ = a;
     b_ = b;
