@@ -53,7 +53,7 @@ constexpr int kCoverageShift = kFracBits - 8;
 // from one to the next, and small ones at the end, which even out the threads.
 constexpr double kFirstBandShare = 1.0;
 // For a listener that waits for the top rows: 1 / (kEarlyBandShare x threads).
-constexpr double kEarlyBandShare = 3.0;
+constexpr double kEarlyBandShare = 6.0;
 constexpr double kTailBandsPerThread = 12.0;
 constexpr int kMinBandRows = 4;
 // The work of a span, in steps: its steps and this much for the span itself.
