@@ -352,18 +352,22 @@ ColorMode ModeOf(const ExportSettings& s) { return s.Black ? ColorMode::Black : 
 bool DrawPng(ElementState& state, const ExportSettings& s, QIODevice& device, ExportProgress* progress,
              std::size_t total) {
   SharedTicker ticker(progress, total);
-  PngPicture picture(s.PixelWidth, s.PixelHeight);
-  picture.SetScaleModeTwips();
+  auto picture = std::make_unique<PngPicture>(s.PixelWidth, s.PixelHeight);
+  picture->SetScaleModeTwips();
   // Black lines go on white paper; colours on the background the display shows.
-  picture.SetBackColor(s.Black ? kWhite : state.BackColor);
-  picture.Cls();
+  picture->SetBackColor(s.Black ? kWhite : state.BackColor);
+  picture->Cls();
   // The rows are packed and written as the drawing finishes them.
-  const LineRaster& raster = picture.Raster();
+  const LineRaster& raster = picture->Raster();
   PngStream png(device, raster.Pixels(), raster.Width(), raster.Height(), raster.Stride(), kPngDpi,
                 [&ticker](double done) { return ticker.Packed(done); });
-  picture.Tile(state, s.Stretch, ModeOf(s), ticker, png);
+  picture->Tile(state, s.Stretch, ModeOf(s), ticker, png);
+  const int threads = picture->Threads();
+  png.PackRest(threads);
+  // The pixels and the drawing threads go while the last strips are written.
+  picture.reset();
   if (Cancelled(progress)) return false;
-  return png.Finish(picture.Threads());
+  return png.Finish(threads);
 }
 
 bool DrawSvg(ElementState& state, const ExportSettings& s, QIODevice& device, ExportProgress* progress,

@@ -1183,8 +1183,8 @@ double PngStream::WorkPerPixel() const {
   return 4.0;
 }
 
-bool PngStream::Finish(int threads) {
-  if (!state_) return false;
+void PngStream::PackRest(int threads) {
+  if (!state_) return;
   State& s = *state_;
   // Every row is finished now: the ones nobody handed over go to the packers, in strips.
   std::vector<std::pair<int, int>> strips;
@@ -1201,6 +1201,12 @@ bool PngStream::Finish(int threads) {
   for (int t = 1; t < packers; ++t) pool.emplace_back(work);
   work();
   for (std::thread& t : pool) t.join();
+}
+
+bool PngStream::Finish(int threads) {
+  if (!state_) return false;
+  PackRest(threads);
+  State& s = *state_;
   s.Writer.join();
   const std::lock_guard lock(s.Mutex);
   return s.Written && !s.Stopped.load();

@@ -41,9 +41,11 @@ class PngStream : public LineRaster::RowsListener {
   /** Rows [top, bottom) are finished: packs them, on this thread. Rows handed over twice are packed once. */
   void RowsDrawn(int top, int bottom) override;
   double WorkPerPixel() const override;
+  /** Packs the rows not handed over, on up to `threads` threads; the pixels are not read after it. */
+  void PackRest(int threads);
   /**
-   * Packs the rows not handed over, on up to `threads` threads, waits for the
-   * writing and ends the file. False when stopped or when the device failed.
+   * Packs what is left as PackRest does, waits for the writing and ends the
+   * file. False when stopped or when the device failed.
    */
   bool Finish(int threads);
 
