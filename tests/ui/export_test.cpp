@@ -20,6 +20,9 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
+
+#include <sys/resource.h>
+#include <unistd.h>
 #include <map>
 #include <ostream>
 
@@ -449,6 +452,43 @@ TEST_F(ExportTest, ACancelledOrFailedExportLeavesNoFileAndKeepsTheOldOne) {
   EXPECT_EQ(tooBig.Outcome, ExportResult::Status::Failed);
   EXPECT_TRUE(tooBig.Error.contains(QStringLiteral("16384"))) << tooBig.Error.toStdString();
   EXPECT_FALSE(QFile::exists(File("big.png")));
+}
+
+TEST_F(ExportTest, APictureTooLargeForTheMemoryIsReportedAndKeepsTheOldFile) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer reserves more address space than the limit here allows";
+#else
+  const ElementState state = PatternOf(12);
+  const QString file = File("kept.png");
+  {
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the earlier file");
+  }
+  // Room for what the process has now and 256 MB more: a 16384 x 16384 picture needs a gigabyte.
+  struct LimitGuard {
+    rlimit Saved{};
+    ~LimitGuard() { setrlimit(RLIMIT_AS, &Saved); }
+  } guard;
+  const rlimit& saved = guard.Saved;
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &guard.Saved), 0);
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  ASSERT_TRUE(statm.open(QIODevice::ReadOnly));
+  const rlim_t used = statm.readAll().split(' ').value(0).toULongLong() * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+  ASSERT_GT(used, 0u);
+  rlimit tight = saved;
+  tight.rlim_cur = used + (rlim_t{256} << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  const ExportResult result = ExportPattern(state, PngSettings(16384, 16384, true), file);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);  // before anything else allocates
+  EXPECT_EQ(result.Outcome, ExportResult::Status::Failed);
+  EXPECT_TRUE(result.Error.contains(QStringLiteral("not enough memory"))) << result.Error.toStdString();
+  EXPECT_TRUE(result.Error.contains(QStringLiteral("16384 x 16384"))) << result.Error.toStdString();
+  QFile old(file);
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), QByteArray("the earlier file"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.png")});
+#endif
 }
 
 TEST_F(ExportTest, ProgressRunsToTheEnd) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <system_error>
 #include <memory>
 
 #if defined(__linux__)
@@ -432,16 +433,33 @@ ExportResult ExportPattern(const ElementState& state, const ExportSettings& sett
   const std::size_t total = progress ? CountPatternLines(state) : 0;
   GuardedDevice device(file, progress);
   bool drawn = false;
-  switch (settings.Format) {
-    case ExportFormat::Png:
-      drawn = DrawPng(copy, settings, device, progress, total);
-      break;
-    case ExportFormat::Svg:
-      drawn = DrawSvg(copy, settings, device, progress, total);
-      break;
-    case ExportFormat::Pdf:
-      drawn = DrawPdf(copy, settings, device, progress, total, QFileInfo(fileName).completeBaseName());
-      break;
+  try {
+    switch (settings.Format) {
+      case ExportFormat::Png:
+        drawn = DrawPng(copy, settings, device, progress, total);
+        break;
+      case ExportFormat::Svg:
+        drawn = DrawSvg(copy, settings, device, progress, total);
+        break;
+      case ExportFormat::Pdf:
+        drawn = DrawPdf(copy, settings, device, progress, total, QFileInfo(fileName).completeBaseName());
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    // A large picture on a machine short of memory: the design and the old file stay as they were.
+    file.cancelWriting();
+    result.Error = settings.Format == ExportFormat::Png
+                       ? Tr("\"%1\" could not be written: there is not enough memory for a picture of %2 x %3 pixels")
+                             .arg(fileName)
+                             .arg(settings.PixelWidth)
+                             .arg(settings.PixelHeight)
+                       : Tr("\"%1\" could not be written: there is not enough memory").arg(fileName);
+    return result;
+  } catch (const std::system_error& e) {
+    // The system refused a thread or a lock.
+    file.cancelWriting();
+    result.Error = Tr("\"%1\" could not be written: %2").arg(fileName, QString::fromLocal8Bit(e.what()));
+    return result;
   }
   if (Cancelled(progress)) {
     file.cancelWriting();
