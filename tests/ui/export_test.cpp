@@ -454,6 +454,18 @@ TEST_F(ExportTest, ACancelledOrFailedExportLeavesNoFileAndKeepsTheOldOne) {
   EXPECT_FALSE(QFile::exists(File("big.png")));
 }
 
+TEST_F(ExportTest, APngWithNothingToDrawIsThePlainBackground) {
+  ElementState state = PatternOf(12);
+  state.ElementType = -1;  // no element: no cells, no lines
+  ASSERT_TRUE(ExportPattern(state, PngSettings(300, 200, true, true), File("plain.png")).Ok());
+  const QImage png = ReadPng(File("plain.png"));
+  ASSERT_EQ(png.size(), QSize(300, 200));
+  int other = 0;
+  for (int y = 0; y < png.height(); ++y)
+    for (int x = 0; x < png.width(); ++x) other += (png.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu;
+  EXPECT_EQ(other, 0) << "black export: white paper only";
+}
+
 TEST_F(ExportTest, APictureTooLargeForTheMemoryIsReportedAndKeepsTheOldFile) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer reserves more address space than the limit here allows";

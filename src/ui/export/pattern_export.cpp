@@ -184,8 +184,7 @@ class PngPicture : public LineSurface {
             LineRaster::RowsListener& rows) {
     const TilingPlan plan = PlanPattern(state, *this, stretch);
     if (plan.Cells.empty()) {
-      raster_.Flush(threads_);  // the waiting clear, with no lines
-      rows.RowsDrawn(0, raster_.Height());
+      raster_.Flush(threads_);  // the waiting clear, with no lines; the stream packs its rows at the end
       return;
     }
     const ElementState& shared = state;

@@ -1033,7 +1033,6 @@ struct PngStream::State {
   std::atomic<std::size_t> RowsBegun{0};
   std::atomic<std::size_t> RowsWritten{0};
   std::atomic<bool> Stopped{false};
-  bool Failed = false;   // the device failed; under Mutex
   bool Written = false;  // the whole file is written; under Mutex
   std::thread Writer;
 
@@ -1062,9 +1061,8 @@ struct PngStream::State {
     PackStrip(*strip, std::move(room), Pixels, Width, Stride, first == 0, first + rows == Height, aboveFinal, *parse);
     const std::lock_guard lock(Mutex);
     SpareParses.push_back(std::move(parse));
-    const bool next = !ByRow[static_cast<std::size_t>(first)];
     ByRow[static_cast<std::size_t>(first)] = std::move(strip);
-    if (next) Packed.notify_all();
+    Packed.notify_one();  // the writer is the only one waiting
   }
 
   /** The ranges of rows within [top, bottom) not handed over before, as (first, rows), now handed over. */
@@ -1147,12 +1145,12 @@ struct PngStream::State {
       trailer.insert(trailer.end(), iend.begin(), iend.end());
       ok = WriteAll(Device, trailer.data(), trailer.size());
     }
-    {
-      const std::lock_guard lock(Mutex);
-      Failed = !ok;
-      Written = ok;
+    if (!ok) {
+      Stop();
+      return;
     }
-    if (!ok) Stop();
+    const std::lock_guard lock(Mutex);
+    Written = true;
   }
 };
 
