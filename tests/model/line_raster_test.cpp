@@ -167,11 +167,72 @@ struct Way {
   std::size_t Groups = 0;
   // Paints the picture kClearColour first: at once, or band by band with the drawing.
   enum { None, First, WithDrawing } Clear = None;
+  // No buffer: the bands are handed over one by one and put together here.
+  bool InBands = false;
 };
 
 constexpr Color kClearColour = 0x336699;
 
+/**
+ * Puts the bands handed over together into a picture, and counts how often each
+ * row came. It reads only the rows it is given, and only while it is given them.
+ */
+class BandCollector : public LineRaster::RowsListener {
+ public:
+  BandCollector(int w, int h) : width_(w), height_(h), picture_(static_cast<std::size_t>(w) * h), times_(h) {}
+  void RowsDrawn(int top, int bottom, const std::uint32_t* rows, int stride) override {
+    ASSERT_LE(0, top);
+    ASSERT_LE(top, bottom);
+    ASSERT_LE(bottom, height_);
+    ASSERT_GE(stride, width_);
+    for (int y = top; y < bottom; ++y) {
+      ++times_[static_cast<std::size_t>(y)];
+      const std::uint32_t* row = rows + static_cast<std::ptrdiff_t>(y - top) * stride;
+      std::copy(row, row + width_, picture_.begin() + static_cast<std::ptrdiff_t>(y) * width_);
+    }
+  }
+  double WorkPerPixel() const override { return 4.0; }
+  const std::vector<std::uint32_t>& Picture() const { return picture_; }
+  /** Rows handed over other than once. */
+  int Miscounted() const {
+    return static_cast<int>(std::count_if(times_.begin(), times_.end(), [](const auto& n) { return n != 1; }));
+  }
+
+ private:
+  int width_, height_;
+  std::vector<std::uint32_t> picture_;
+  std::vector<std::atomic<int>> times_;
+};
+
+std::vector<std::uint32_t> DrawInBands(int w, int h, const std::vector<Line>& lines, Way way) {
+  LineRaster raster(LineRaster::InBands{}, w, h);
+  EXPECT_EQ(raster.Pixels(), nullptr);
+  raster.SetThreadLimits(64, 1);
+  raster.SetVectorBlend(way.Vector);
+  if (way.Clear == Way::First) raster.Clear(kClearColour, way.Threads);
+  if (way.Clear == Way::WithDrawing) raster.ClearWithNextDrawing(kClearColour);
+  BandCollector bands(w, h);
+  // Queued lines wait for the drawing, which draws them before the groups.
+  const std::size_t queued = way.Groups == 0 ? lines.size() : lines.size() / 3;
+  for (std::size_t i = 0; i < queued; ++i) raster.AddLine(lines[i].X1, lines[i].Y1, lines[i].X2, lines[i].Y2, lines[i].Colour);
+  raster.Flush(way.Threads);
+  EXPECT_EQ(raster.PendingLines(), queued) << "with no buffer to draw in, the lines wait";
+  const std::size_t groups = way.Groups;
+  const std::size_t per = groups ? (lines.size() - queued + groups - 1) / groups : 0;
+  raster.DrawGroups(
+      groups,
+      [&](std::size_t g, LineRaster::LineSink& sink) {
+        for (std::size_t i = queued + g * per; i < std::min(lines.size(), queued + (g + 1) * per); ++i)
+          sink.AddLine(lines[i].X1, lines[i].Y1, lines[i].X2, lines[i].Y2, lines[i].Colour);
+      },
+      way.Threads, &bands);
+  EXPECT_EQ(raster.PendingLines(), 0u);
+  EXPECT_EQ(bands.Miscounted(), 0);
+  return bands.Picture();
+}
+
 std::vector<std::uint32_t> Draw(int w, int h, const std::vector<Line>& lines, Way way) {
+  if (way.InBands) return DrawInBands(w, h, lines, way);
   GuardedBuffer buffer(w, h, 3);
   LineRaster raster(buffer.Picture(), w, h, buffer.Stride());
   // Every thread asked for, whatever this machine has and however few the lines.
@@ -236,12 +297,20 @@ TEST_P(ParallelBands, GiveTheSequentialPictureForEveryThreadCount) {
     // picture of a clear, then the lines.
     const std::vector<std::uint32_t> cleared =
         Draw(c.Width, c.Height, lines, {1, false, 0, Way::First});
+    // Without a buffer, the bands put together: one thread and many, queued
+    // lines alone and before groups; at the wider sizes a band room holds fewer
+    // rows than the picture, so even one thread draws several bands.
     const Way clearing[] = {{1, true, 0, Way::WithDrawing},
                             {3, false, 0, Way::WithDrawing},
-                            {7, true, 13, Way::WithDrawing}};
+                            {7, true, 13, Way::WithDrawing},
+                            {1, false, 0, Way::First, true},
+                            {1, true, 4, Way::WithDrawing, true},
+                            {3, true, 0, Way::WithDrawing, true},
+                            {16, false, 13, Way::First, true}};
     for (const Way& way : clearing)
       EXPECT_EQ(CountDifferent(Draw(c.Width, c.Height, lines, way), cleared), 0u)
-          << way.Threads << " threads, " << way.Groups << " groups, the clear with the drawing";
+          << way.Threads << " threads, " << way.Groups << " groups, the clear with the drawing"
+          << (way.InBands ? ", in bands" : "");
   }
 }
 
@@ -513,10 +582,12 @@ class RowsCopier : public LineRaster::RowsListener {
  public:
   RowsCopier(const LineRaster& raster)
       : raster_(raster), copy_(static_cast<std::size_t>(raster.Width() * raster.Height())), times_(raster.Height()) {}
-  void RowsDrawn(int top, int bottom) override {
+  void RowsDrawn(int top, int bottom, const std::uint32_t* rows, int stride) override {
     ASSERT_LE(0, top);
     ASSERT_LE(top, bottom);
     ASSERT_LE(bottom, raster_.Height());
+    ASSERT_EQ(rows, raster_.Pixels() + static_cast<std::ptrdiff_t>(top) * stride) << "the rows in the buffer";
+    ASSERT_EQ(stride, raster_.Stride());
     for (int y = top; y < bottom; ++y) {
       ++times_[static_cast<std::size_t>(y)];
       for (int x = 0; x < raster_.Width(); ++x)
@@ -566,6 +637,38 @@ TEST(LineRaster, AListenerGetsEveryRowOnceAndOnlyWhenItIsFinal) {
       continue;
     }
     EXPECT_EQ(CountDifferent(copier.Copy(), sequential), 0u) << c.Threads << " threads, " << c.Groups << " groups";
+  }
+}
+
+TEST(LineRaster, AGroupThatFailsOnAnyThreadFailsTheDrawingOnTheCallersThread) {
+  const int w = 200, h = 150;
+  const auto lines = RandomLines(w, h, 1200, 5);
+  const std::vector<std::uint32_t> cleared =
+      Draw(w, h, std::vector<Line>(lines.begin(), lines.begin() + 1200), {1, false, 0, Way::First});
+  for (const bool inBands : {false, true}) {
+    for (const std::size_t failing : {std::size_t{0}, std::size_t{6}, std::size_t{11}}) {
+      std::unique_ptr<LineRaster> raster = inBands ? std::make_unique<LineRaster>(LineRaster::InBands{}, w, h)
+                                                   : std::make_unique<LineRaster>(w, h);
+      raster->SetThreadLimits(64, 1);
+      BandCollector bands(w, h);
+      const auto make = [&](std::size_t g, LineRaster::LineSink& sink) {
+        if (g == failing) throw std::bad_alloc();
+        for (std::size_t i = g * 100; i < (g + 1) * 100; ++i)
+          sink.AddLine(lines[i].X1, lines[i].Y1, lines[i].X2, lines[i].Y2, lines[i].Colour);
+      };
+      // Group 0 is made on the caller's thread; the others on any of eight.
+      EXPECT_THROW(raster->DrawGroups(12, make, 8, &bands), std::bad_alloc) << "group " << failing;
+      // The raster is still good for the next drawing.
+      const auto fine = [&](std::size_t g, LineRaster::LineSink& sink) {
+        for (std::size_t i = g * 100; i < (g + 1) * 100; ++i)
+          sink.AddLine(lines[i].X1, lines[i].Y1, lines[i].X2, lines[i].Y2, lines[i].Colour);
+      };
+      raster->ClearWithNextDrawing(kClearColour);
+      BandCollector again(w, h);
+      raster->DrawGroups(12, fine, 8, &again);
+      EXPECT_EQ(again.Miscounted(), 0);
+      EXPECT_EQ(CountDifferent(again.Picture(), cleared), 0u) << "group " << failing << (inBands ? ", in bands" : "");
+    }
   }
 }
 

@@ -466,9 +466,30 @@ TEST_F(ExportTest, APngWithNothingToDrawIsThePlainBackground) {
   EXPECT_EQ(other, 0) << "black export: white paper only";
 }
 
-TEST_F(ExportTest, APictureTooLargeForTheMemoryIsReportedAndKeepsTheOldFile) {
+/** Holds the process to what it uses now and `headroom` bytes more of address space while it lives. */
+class AddressSpaceLimit {
+ public:
+  explicit AddressSpaceLimit(rlim_t headroom) {
+    ok_ = getrlimit(RLIMIT_AS, &saved_) == 0;
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    const rlim_t used = statm.open(QIODevice::ReadOnly)
+                            ? statm.readAll().split(' ').value(0).toULongLong() * static_cast<rlim_t>(sysconf(_SC_PAGESIZE))
+                            : 0;
+    rlimit tight = saved_;
+    tight.rlim_cur = used + headroom;
+    ok_ = ok_ && used > 0 && setrlimit(RLIMIT_AS, &tight) == 0;
+  }
+  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved_); }
+  bool Ok() const { return ok_; }
+
+ private:
+  rlimit saved_{};
+  bool ok_ = false;
+};
+
+TEST_F(ExportTest, APosterNeedsLittleMemoryAndAnExportShortOfItKeepsTheOldFile) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "a sanitizer reserves more address space than the limit here allows";
+  GTEST_SKIP() << "a sanitizer reserves more address space than the limits here allow";
 #else
   const ElementState state = PatternOf(12);
   const QString file = File("kept.png");
@@ -477,29 +498,32 @@ TEST_F(ExportTest, APictureTooLargeForTheMemoryIsReportedAndKeepsTheOldFile) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("the earlier file");
   }
-  // Room for what the process has now and 256 MB more: a 16384 x 16384 picture needs a gigabyte.
-  struct LimitGuard {
-    rlimit Saved{};
-    ~LimitGuard() { setrlimit(RLIMIT_AS, &Saved); }
-  } guard;
-  const rlimit& saved = guard.Saved;
-  ASSERT_EQ(getrlimit(RLIMIT_AS, &guard.Saved), 0);
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  ASSERT_TRUE(statm.open(QIODevice::ReadOnly));
-  const rlim_t used = statm.readAll().split(' ').value(0).toULongLong() * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-  ASSERT_GT(used, 0u);
-  rlimit tight = saved;
-  tight.rlim_cur = used + (rlim_t{256} << 20);
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
-  const ExportResult result = ExportPattern(state, PngSettings(16384, 16384, true), file);
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);  // before anything else allocates
-  EXPECT_EQ(result.Outcome, ExportResult::Status::Failed);
-  EXPECT_TRUE(result.Error.contains(QStringLiteral("not enough memory"))) << result.Error.toStdString();
-  EXPECT_TRUE(result.Error.contains(QStringLiteral("16384 x 16384"))) << result.Error.toStdString();
-  QFile old(file);
-  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-  EXPECT_EQ(old.readAll(), QByteArray("the earlier file"));
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.png")});
+  {
+    // Too little even for the threads and the rooms they draw in.
+    ExportResult result;
+    {
+      AddressSpaceLimit limit(rlim_t{4} << 20);
+      ASSERT_TRUE(limit.Ok());
+      result = ExportPattern(state, PngSettings(16384, 16384, true), file);
+    }
+    EXPECT_EQ(result.Outcome, ExportResult::Status::Failed);
+    EXPECT_TRUE(result.Error.contains(file)) << result.Error.toStdString();
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("the earlier file"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.png")});
+  }
+  // The whole 16384 x 16384 picture would be a gigabyte; drawn band by band, it fits in a quarter of that.
+  ExportResult result;
+  {
+    AddressSpaceLimit limit(rlim_t{256} << 20);
+    ASSERT_TRUE(limit.Ok());
+    result = ExportPattern(state, PngSettings(16384, 16384, true), file);
+  }
+  ASSERT_TRUE(result.Ok()) << result.Error.toStdString();
+  QImageReader reader(file, "png");
+  EXPECT_EQ(reader.size(), QSize(16384, 16384));
+  EXPECT_GT(result.Bytes, 1'000'000);
 #endif
 }
 

@@ -323,6 +323,49 @@ TEST(PngStream, RowsHandedOverInAnyOrderOnManyThreadsGiveThePicture) {
   EXPECT_EQ(different, 0);
 }
 
+TEST(PngStream, WithoutAPictureTakesEachBandFromItsRoomBeforeTheRoomIsReused) {
+  const int w = 333, h = 1201;
+  const QImage picture = TestPicture(w, h);
+  std::vector<std::pair<int, int>> bands = ShuffledBands(h, 9);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  PngStream png(buffer, nullptr, w, h, w, 96.0);
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> drawers;
+  for (int t = 0; t < 4; ++t)
+    drawers.emplace_back([&] {
+      // One room a thread, wider than the rows, scribbled over as soon as the stream has had a band.
+      const int stride = w + 5;
+      std::vector<std::uint32_t> room;
+      for (std::size_t i = next++; i < bands.size(); i = next++) {
+        const auto [top, bottom] = bands[i];
+        room.assign(static_cast<std::size_t>(bottom - top) * stride, 0xFFFF00FFu);
+        for (int y = top; y < bottom; ++y)
+          std::memcpy(room.data() + static_cast<std::size_t>(y - top) * stride, picture.constScanLine(y),
+                      static_cast<std::size_t>(w) * 4);
+        png.RowsDrawn(top, bottom, room.data(), stride);
+        std::fill(room.begin(), room.end(), 0xFF00FF00u);
+      }
+    });
+  for (std::thread& t : drawers) t.join();
+  ASSERT_TRUE(png.Finish(3));
+  QImage back;
+  ASSERT_TRUE(back.loadFromData(buffer.data(), "PNG"));
+  ASSERT_EQ(back.size(), picture.size());
+  int different = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) different += (back.pixel(x, y) & 0xFFFFFFu) != (picture.pixel(x, y) & 0xFFFFFFu);
+  EXPECT_EQ(different, 0);
+
+  // Rows never handed over, and no picture to take them from: a failure, never a file with holes.
+  QBuffer partial;
+  partial.open(QIODevice::WriteOnly);
+  PngStream holes(partial, nullptr, w, h, w, 96.0);
+  std::vector<std::uint32_t> rows(static_cast<std::size_t>(w) * 10, 0xFF123456u);
+  holes.RowsDrawn(0, 10, rows.data(), w);
+  EXPECT_FALSE(holes.Finish(2));
+}
+
 TEST(PngStream, StopsWhenAskedWhenTheDeviceFailsAndWhenDroppedUnfinished) {
   const QImage picture = TestPicture(400, 3000);
   const auto* pixels = reinterpret_cast<const std::uint32_t*>(picture.constBits());

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <functional>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -56,6 +57,9 @@ constexpr double kFirstBandShare = 1.0;
 constexpr double kEarlyBandShare = 6.0;
 constexpr double kTailBandsPerThread = 12.0;
 constexpr int kMinBandRows = 4;
+// A raster without a buffer draws each band in a room of about this size, so that
+// the band's rows stay in the core's cache from their painting to the listener.
+constexpr std::size_t kBandRoomBytes = std::size_t{2} << 20;
 // The work of a span, in steps: its steps and this much for the span itself.
 constexpr std::uint32_t kSpanWork = 8;
 // The work of painting one pixel of a waiting clear, against a line's step.
@@ -321,11 +325,21 @@ class LineRaster::WorkerPool {
                    std::memory_order_release);
     }
     wake_.notify_all();
-    job();
+    std::exception_ptr failure;
+    try {
+      job();
+    } catch (...) {
+      failure = std::current_exception();
+    }
     const std::uint64_t closed = entry_.exchange(generation << 32, std::memory_order_acq_rel);
     const auto joined = static_cast<int>(closed & 0xFFFF);
     while (finished_.load(std::memory_order_acquire) != joined) Pause();
     lastEnd_ = std::chrono::steady_clock::now();
+    // The job's state lives on the caller's stack: its failure, or a helper's, is
+    // passed on only once every thread has left it.
+    if (!failure) failure = std::exchange(helperFailure_, nullptr);
+    helperFailure_ = nullptr;
+    if (failure) std::rethrow_exception(failure);
   }
 
  private:
@@ -375,7 +389,12 @@ class LineRaster::WorkerPool {
         }
       }
       if (!joined) continue;
-      (*job_)();
+      try {
+        (*job_)();
+      } catch (...) {
+        const std::lock_guard lock(mutex_);
+        if (!helperFailure_) helperFailure_ = std::current_exception();
+      }
       finished_.fetch_add(1, std::memory_order_release);
     }
   }
@@ -390,6 +409,8 @@ class LineRaster::WorkerPool {
   // How long a thread spins for the next job, in microseconds; when the last job ended.
   std::atomic<std::int64_t> spin_{kSpin.count()};
   std::chrono::steady_clock::time_point lastEnd_{};
+  // The first failure of a helper's job (memory, say), under mutex_ until the caller takes it.
+  std::exception_ptr helperFailure_;
 };
 
 LineRaster::~LineRaster() = default;
@@ -410,6 +431,15 @@ LineRaster::LineRaster(std::uint32_t* pixels, int width, int height, int stride)
       height_(std::max(0, height)),
       stride_(std::max(stride, std::max(0, width))),
       linesPerThread_(kLinesPerThread) {}
+
+LineRaster::LineRaster(InBands, int width, int height)
+    : width_(std::max(0, width)),
+      height_(std::max(0, height)),
+      stride_(std::max(0, width)),
+      linesPerThread_(kLinesPerThread) {
+  inBands_ = true;
+  clearPixel_ = 0xFF000000u;
+}
 
 int LineRaster::UsableCpus() {
 #if defined(__linux__)
@@ -440,7 +470,7 @@ void LineRaster::StartThreads(int threads) {
   pool_->Run(workers - 1, [] {});
 }
 
-void LineRaster::BandRows(std::size_t chunks, int workers, double baseWork, bool early) {
+void LineRaster::BandRows(std::size_t chunks, int workers, double baseWork, bool early, int maxRows) {
   // The work of each row: every block's work spread evenly over its rows.
   rowWork_.assign(static_cast<std::size_t>(height_) + 1, 0.0);
   rowWork_[0] = baseWork;
@@ -455,6 +485,7 @@ void LineRaster::BandRows(std::size_t chunks, int workers, double baseWork, bool
   bandTops_.clear();
   bandTops_.push_back(0);
   if (!(total > 0.0)) {
+    for (int y = maxRows; y < height_; y += maxRows) bandTops_.push_back(y);
     bandTops_.push_back(height_);
     return;
   }
@@ -471,7 +502,8 @@ void LineRaster::BandRows(std::size_t chunks, int workers, double baseWork, bool
   for (int y = 0; y < height_; ++y) {
     rowWork += rowWork_[static_cast<std::size_t>(y)];
     inBand += rowWork;
-    if (inBand >= target && y + 1 < height_ && y + 1 - bandTops_.back() >= kMinBandRows) {
+    const int rows = y + 1 - bandTops_.back();
+    if (y + 1 < height_ && ((inBand >= target && rows >= kMinBandRows) || rows >= maxRows)) {
       bandTops_.push_back(y + 1);
       left -= inBand;
       inBand = 0.0;
@@ -482,6 +514,10 @@ void LineRaster::BandRows(std::size_t chunks, int workers, double baseWork, bool
 }
 
 void LineRaster::Clear(Color c, int threads) {
+  if (inBands_) {
+    ClearWithNextDrawing(c);
+    return;
+  }
   pending_.clear();
   clearWaiting_ = false;
   PaintAll(ToPixel(c), threads);
@@ -489,18 +525,20 @@ void LineRaster::Clear(Color c, int threads) {
 
 void LineRaster::ClearWithNextDrawing(Color c) {
   pending_.clear();
+  // Without a buffer every drawing paints its bands: the clear never stops waiting.
   clearWaiting_ = true;
   clearPixel_ = ToPixel(c);
 }
 
 void LineRaster::PaintWaitingClear(int threads) {
-  if (!clearWaiting_) return;
+  if (!clearWaiting_ || inBands_) return;
   clearWaiting_ = false;
   PaintAll(clearPixel_, threads);
 }
 
 void LineRaster::PaintAll(std::uint32_t pixel, int threads) {
-  auto fillRows = [&](int from, int to) { PaintRows(pixel, from, to); };
+  if (!pixels_) return;
+  auto fillRows = [&](int from, int to) { PaintRows(pixel, RowAt(from), to - from); };
   // A screen is several megabytes: more threads move it faster.
   const std::size_t bytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
   const int cpus = cpuLimit_ > 0 ? cpuLimit_ : UsableCpus();
@@ -518,9 +556,9 @@ void LineRaster::PaintAll(std::uint32_t pixel, int threads) {
   });
 }
 
-void LineRaster::PaintRows(std::uint32_t pixel, int from, int to) {
-  for (int y = from; y < to; ++y) {
-    std::uint32_t* row = pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_);
+void LineRaster::PaintRows(std::uint32_t pixel, std::uint32_t* rows, int count) {
+  for (int y = 0; y < count; ++y) {
+    std::uint32_t* row = rows + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_);
     std::fill(row, row + width_, pixel);
   }
 }
@@ -599,9 +637,13 @@ void LineRaster::SpanRows(const Span& span, int& first, int& last) const {
   last = static_cast<int>(std::min<std::int64_t>(bottom, height_ - 1));
 }
 
-VANTREL_ALWAYS_INLINE void LineRaster::DrawSpanInRows(const Span& span, int top, int bottom) {
+VANTREL_ALWAYS_INLINE void LineRaster::DrawSpanInRows(const Span& span, int top, int bottom,
+                                                       std::uint32_t* rows) {
   const std::int64_t g = span.MinorStep;
-  const std::int64_t n0 = span.Minor0;
+  // Row positions count from the band's top row, the one `rows` points at. A
+  // shallow line's minor position is a row: moved by whole rows, its coverage
+  // (the fraction) stays the same.
+  const std::int64_t n0 = span.Steep ? span.Minor0 : span.Minor0 - (std::int64_t{top} << kFracBits);
   const std::ptrdiff_t stride = stride_;
   // Steps k count from First; the band and the buffer bound them on both axes.
   std::int64_t from = 0;
@@ -613,8 +655,8 @@ VANTREL_ALWAYS_INLINE void LineRaster::DrawSpanInRows(const Span& span, int top,
     minorLo = 0;
     minorHi = width_ - 1;
   } else {
-    minorLo = top;
-    minorHi = bottom - 1;
+    minorLo = 0;
+    minorHi = bottom - 1 - top;
   }
   if (from > to) return;
   // Where both pixels of the pair are allowed, and where at least one is. The
@@ -634,14 +676,16 @@ VANTREL_ALWAYS_INLINE void LineRaster::DrawSpanInRows(const Span& span, int top,
   const std::ptrdiff_t majorStride = span.Steep ? stride : 1;
   const std::ptrdiff_t minorStride = span.Steep ? 1 : stride;
   const std::uint32_t src = span.Pixel;
-  std::uint32_t* const origin = pixels_ + static_cast<std::ptrdiff_t>(span.First) * majorStride;
+  // Step k's major pixel is origin + k * majorStride pixels from `rows`, inside the band for the steps drawn.
+  const std::ptrdiff_t origin = span.Steep ? static_cast<std::ptrdiff_t>(span.First - top) * stride
+                                           : static_cast<std::ptrdiff_t>(span.First);
 
   auto checkedSteps = [&](std::int64_t kFrom, std::int64_t kTo) {
     std::int64_t n = n0 + kFrom * g;
     for (std::int64_t k = kFrom; k <= kTo; ++k, n += g) {
       const std::int64_t ni = n >> kFracBits;
       const auto c = static_cast<std::uint32_t>((n >> kCoverageShift) & 0xFF);
-      std::uint32_t* const row = origin + k * majorStride;
+      std::uint32_t* const row = rows + (origin + k * majorStride);
       if (ni >= minorLo && ni <= minorHi) BlendPixel(row + ni * minorStride, src, 256u - c);
       if (ni + 1 >= minorLo && ni + 1 <= minorHi)
         BlendPixel(row + (ni + 1) * minorStride, src, c);
@@ -656,7 +700,7 @@ VANTREL_ALWAYS_INLINE void LineRaster::DrawSpanInRows(const Span& span, int top,
   checkedSteps(inner.To + 1, touched.To);
 
   std::int64_t n = n0 + inner.From * g;
-  std::uint32_t* major = origin + inner.From * majorStride;
+  std::uint32_t* major = rows + (origin + inner.From * majorStride);
   const std::int64_t count = inner.To - inner.From + 1;
 #if defined(__SSE2__)
   const __m128i src16 =
@@ -712,9 +756,9 @@ VANTREL_TARGET_CLONES void LineRaster::DrawInOrder(LineRange lines) {
   for (const QueuedLine* line = lines.Begin + 1; line != lines.End; ++line) {
     const Span span = next;
     next = MakeSpan(*line);
-    if (span.First <= span.Last) DrawSpanInRows(span, 0, height_);
+    if (span.First <= span.Last) DrawSpanInRows(span, 0, height_, pixels_);
   }
-  if (next.First <= next.Last) DrawSpanInRows(next, 0, height_);
+  if (next.First <= next.Last) DrawSpanInRows(next, 0, height_, pixels_);
 }
 
 VANTREL_TARGET_CLONES void LineRaster::PrepareChunk(const QueuedLine* from, const QueuedLine* to,
@@ -748,7 +792,7 @@ VANTREL_TARGET_CLONES void LineRaster::PrepareChunk(const QueuedLine* from, cons
   }
 }
 
-VANTREL_TARGET_CLONES void LineRaster::DrawBand(const Chunk& chunk, int top, int bottom) {
+VANTREL_TARGET_CLONES void LineRaster::DrawBand(const Chunk& chunk, int top, int bottom, std::uint32_t* rows) {
   const Span* const spans = chunk.Spans.data();
   for (const Block& block : chunk.Blocks) {
     if (block.RowLast < top || block.RowFirst >= bottom) continue;
@@ -761,7 +805,7 @@ VANTREL_TARGET_CLONES void LineRaster::DrawBand(const Chunk& chunk, int top, int
         SpanRows(span, rowFirst, rowLast);
         if (rowLast < top || rowFirst >= bottom) continue;
       }
-      DrawSpanInRows(span, top, bottom);
+      DrawSpanInRows(span, top, bottom, rows);
     }
   }
 }
@@ -784,7 +828,16 @@ void LineRaster::DrawChunks(
   // A waiting clear paints each band just before its lines.
   const bool clear = clearWaiting_;
   const std::uint32_t clearPixel = clearPixel_;
-  clearWaiting_ = false;
+  if (!inBands_) clearWaiting_ = false;
+  // Without a buffer, each thread draws its bands in a room of its own, one band after another.
+  const int maxRows = inBands_ ? BandRoomRows() : height_;
+  const std::size_t roomPixels = static_cast<std::size_t>(maxRows) * static_cast<std::size_t>(stride_);
+  if (inBands_ && bandRoomsFor_ < workers) {
+    bandRooms_.reset();  // the old rooms go first, in case the new ones need their memory
+    bandRooms_.reset(new std::uint32_t[roomPixels * static_cast<std::size_t>(workers)]);
+    bandRoomsFor_ = workers;
+  }
+  std::atomic<int> nextRoom{0};
 
   // Each thread makes the spans of chunks nobody has taken; the thread that
   // finishes the last one cuts the bands by their work; then each thread draws
@@ -808,13 +861,15 @@ void LineRaster::DrawChunks(
                            ? &redone_[k]
                            : &chunks_[k];
           const double perRow = ((clear ? kClearWork : 0.0) + (listener ? listener->WorkPerPixel() : 0.0)) * width_;
-          BandRows(chunks, workers, perRow, listener != nullptr);
+          BandRows(chunks, workers, perRow, listener != nullptr, maxRows);
           bandsCut.Value.store(1, std::memory_order_release);
         }
         return;
       }
   };
-  pool_->Run(workers - 1, [&] {
+  // A thread that fails (out of memory, say) stops the others instead of leaving them waiting for its work.
+  std::atomic<bool> failed{false};
+  const auto draw = [&] {
     for (std::size_t i = nextChunk.Value++; i < chunks; i = nextChunk.Value++) make(i, 0);
     for (std::size_t i = 0; redo && i < chunks && bandsCut.Value.load(std::memory_order_acquire) == 0;
          ++i) {
@@ -824,18 +879,35 @@ void LineRaster::DrawChunks(
           chunkStates_[i].Redo.compare_exchange_strong(taken, drawing, std::memory_order_acq_rel))
         make(i, 1);
     }
-    for (int spins = 1; bandsCut.Value.load(std::memory_order_acquire) == 0; ++spins)
+    for (int spins = 1; bandsCut.Value.load(std::memory_order_acquire) == 0; ++spins) {
+      if (failed.load(std::memory_order_acquire)) return;
       SpinPause(spins);
+    }
     const std::size_t bands = bandTops_.size() - 1;
-    for (std::size_t b = nextBand.Value++; b < bands; b = nextBand.Value++) {
-      if (clear) PaintRows(clearPixel, bandTops_[b], bandTops_[b + 1]);
-      for (std::size_t i = 0; i < chunks; ++i) DrawBand(Made(i), bandTops_[b], bandTops_[b + 1]);
-      if (listener) listener->RowsDrawn(bandTops_[b], bandTops_[b + 1]);
+    std::uint32_t* const room =
+        inBands_ ? bandRooms_.get() + static_cast<std::size_t>(nextRoom++) * roomPixels : nullptr;
+    for (std::size_t b = nextBand.Value++; b < bands && !failed.load(std::memory_order_relaxed);
+         b = nextBand.Value++) {
+      const int top = bandTops_[b];
+      const int bottom = bandTops_[b + 1];
+      std::uint32_t* const rows = room ? room : RowAt(top);
+      if (clear) PaintRows(clearPixel, rows, bottom - top);
+      for (std::size_t i = 0; i < chunks; ++i) DrawBand(Made(i), top, bottom, rows);
+      if (listener) listener->RowsDrawn(top, bottom, rows, stride_);
+    }
+  };
+  pool_->Run(workers - 1, [&] {
+    try {
+      draw();
+    } catch (...) {
+      failed.store(true, std::memory_order_release);
+      throw;
     }
   });
 }
 
 void LineRaster::Flush(int threads) {
+  if (inBands_) return;  // the lines wait for a drawing that has a listener
   if (pending_.empty()) {
     PaintWaitingClear(threads);
     return;
@@ -863,9 +935,13 @@ void LineRaster::Flush(int threads) {
 }
 
 void LineRaster::DrawGroups(std::size_t groups, const GroupMaker& make, int threads, RowsListener* listener) {
+  if (inBands_) {
+    DrawGroupsInBands(groups, make, threads, listener);
+    return;
+  }
   if (!pending_.empty() || groups == 0) Flush(threads);
   if (groups == 0) {
-    if (listener) listener->RowsDrawn(0, height_);
+    if (listener) listener->RowsDrawn(0, height_, pixels_, stride_);
     return;
   }
   if (chunks_.empty()) chunks_.resize(1);
@@ -885,7 +961,7 @@ void LineRaster::DrawGroups(std::size_t groups, const GroupMaker& make, int thre
       make(i, firstSink);
       DrawInOrder({first.data(), first.data() + first.size()});
     }
-    if (listener) listener->RowsDrawn(0, height_);
+    if (listener) listener->RowsDrawn(0, height_, pixels_, stride_);
     return;
   }
   if (chunks_.size() < groups) chunks_.resize(groups);
@@ -901,6 +977,49 @@ void LineRaster::DrawGroups(std::size_t groups, const GroupMaker& make, int thre
         return LineRange{own.data(), own.data() + own.size()};
       },
       false, listener);
+}
+
+void LineRaster::DrawGroupsInBands(std::size_t groups, const GroupMaker& make, int threads,
+                                   RowsListener* listener) {
+  if (!listener || width_ == 0 || height_ == 0) {
+    pending_.clear();  // nobody could see them
+    return;
+  }
+  // The pending lines are drawn first, as a chunk of their own; a drawing with
+  // no lines at all still paints every band and hands it over.
+  const std::size_t own = pending_.empty() ? 0 : 1;
+  const std::size_t chunks = std::max<std::size_t>(own + groups, 1);
+  if (chunks_.size() < chunks) chunks_.resize(chunks);
+  std::size_t lines = pending_.size();
+  if (groups > 0) {
+    // The first group tells how many lines the groups make, and so how many threads pay.
+    std::vector<QueuedLine>& first = chunks_[own].Lines;
+    first.clear();
+    LineSink firstSink(first);
+    make(0, firstSink);
+    lines += first.size() * groups;
+  }
+  const int workers = ThreadsFor(lines, std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)),
+                                                              std::max<std::size_t>(groups, 1)));
+  DrawChunks(
+      chunks, workers,
+      [&](std::size_t i, std::vector<QueuedLine>& mine) {
+        if (i < own) return LineRange{pending_.data(), pending_.data() + pending_.size()};
+        if (i - own >= groups) return LineRange{nullptr, nullptr};
+        if (i > own) {
+          mine.clear();
+          LineSink sink(mine);
+          make(i - own, sink);
+        }
+        return LineRange{mine.data(), mine.data() + mine.size()};
+      },
+      false, listener);
+  pending_.clear();
+}
+
+int LineRaster::BandRoomRows() const {
+  const std::size_t rowBytes = static_cast<std::size_t>(std::max(stride_, 1)) * sizeof(std::uint32_t);
+  return std::clamp<int>(static_cast<int>(kBandRoomBytes / rowBytes), kMinBandRows, std::max(height_, 1));
 }
 
 }  // namespace vantrel

@@ -29,6 +29,17 @@ class LineRaster {
   LineRaster(int width, int height);
   /** Wraps a caller's buffer; `stride` counts pixels per row (at least `width`). */
   LineRaster(std::uint32_t* pixels, int width, int height, int stride);
+  /**
+   * A picture of `width` x `height` pixels that never exists whole: DrawGroups
+   * draws it band by band, each thread in a room of a few megabytes of its own,
+   * and hands every band to its listener, which must take what it needs before it
+   * returns. It needs a fraction of the memory of the whole picture, and each
+   * band's rows stay in the core's cache from their painting to the listener.
+   * Pixels() is null; the picture is black until a Clear gives it a colour;
+   * Flush keeps the lines for the next DrawGroups, which draws them first.
+   */
+  struct InBands {};
+  LineRaster(InBands, int width, int height);
 
   ~LineRaster();
   LineRaster(const LineRaster&) = delete;
@@ -38,6 +49,7 @@ class LineRaster {
   int Height() const { return height_; }
   /** Pixels from one row to the next. */
   int Stride() const { return stride_; }
+  /** Null when the raster draws in bands only. */
   std::uint32_t* Pixels() { return pixels_; }
   const std::uint32_t* Pixels() const { return pixels_; }
   /** The pixel at (x, y), 0xFFRRGGBB; (x, y) must lie inside. Pending lines are not in it. */
@@ -83,10 +95,12 @@ class LineRaster {
   class RowsListener {
    public:
     /**
-     * Rows [top, bottom) hold their final pixels. Called once for every row of the
-     * buffer, on whichever drawing thread finished them, several at once.
+     * Rows [top, bottom) hold their final pixels: row `top` at `rows`, each row
+     * `stride` pixels after the one before. Called once for every row of the
+     * buffer, on whichever drawing thread finished them, several at once. In a
+     * raster without a buffer the rows are gone once the call returns.
      */
-    virtual void RowsDrawn(int top, int bottom) = 0;
+    virtual void RowsDrawn(int top, int bottom, const std::uint32_t* rows, int stride) = 0;
     /** What RowsDrawn costs per pixel, against a line's step, so that the threads share it evenly. */
     virtual double WorkPerPixel() const = 0;
 
@@ -206,20 +220,21 @@ class LineRaster {
    * finish together; the tops go to bandTops_, ending with the height. Every
    * row also holds `baseWork` (the painting of a waiting clear, a listener's
    * work). `early`: the first bands are smaller, so that the top rows are
-   * finished early.
+   * finished early. No band is taller than `maxRows`.
    */
-  void BandRows(std::size_t chunks, int workers, double baseWork, bool early);
+  void BandRows(std::size_t chunks, int workers, double baseWork, bool early, int maxRows);
   /** The copy of chunk i that this drawing made first. */
   const Chunk& Made(std::size_t i) const { return *made_[i]; }
 
   Span MakeSpan(const QueuedLine& line) const;
   /** The first and last row a span touches, clipped to the buffer; first > last when none. */
   void SpanRows(const Span& span, int& first, int& last) const;
-  void DrawSpanInRows(const Span& span, int top, int bottom);
+  /** Draws the span's steps within rows [top, bottom); `rows` points at row `top`. */
+  void DrawSpanInRows(const Span& span, int top, int bottom, std::uint32_t* rows);
   /** The spans of lines [from, to) that reach the buffer, in order and in blocks, into `chunk`. */
   void PrepareChunk(const QueuedLine* from, const QueuedLine* to, Chunk& chunk);
   /** The chunk's spans, in order, clipped to rows [top, bottom). */
-  void DrawBand(const Chunk& chunk, int top, int bottom);
+  void DrawBand(const Chunk& chunk, int top, int bottom, std::uint32_t* rows);
   struct LineRange {
     const QueuedLine* Begin;
     const QueuedLine* End;
@@ -266,7 +281,17 @@ class LineRaster {
   void PaintAll(std::uint32_t pixel, int threads);
   /** Paints a waiting clear now, if there is one. */
   void PaintWaitingClear(int threads);
-  void PaintRows(std::uint32_t pixel, int from, int to);
+  /** Paints `count` rows from `rows` on. */
+  void PaintRows(std::uint32_t pixel, std::uint32_t* rows, int count);
+  std::uint32_t* RowAt(int y) { return pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_); }
+  /** DrawGroups for a raster without a buffer. */
+  void DrawGroupsInBands(std::size_t groups, const GroupMaker& make, int threads, RowsListener* listener);
+  /** The tallest band a room holds. */
+  int BandRoomRows() const;
+  // Without a buffer: the rooms the threads draw their bands in, and for how many threads.
+  bool inBands_ = false;
+  std::unique_ptr<std::uint32_t[]> bandRooms_;
+  int bandRoomsFor_ = 0;
   bool vectorBlend_ = false;
   int cpuLimit_ = 0;
   std::size_t linesPerThread_;

@@ -17,7 +17,6 @@
 
 #if defined(__linux__)
 #include <fcntl.h>
-#include <sys/mman.h>
 #endif
 
 #include "line_surface.h"
@@ -152,21 +151,20 @@ class PngCellSurface : public RasterCellSurface {
 
 /**
  * The PNG's picture: the display's antialiased rasteriser, as the full-screen
- * display draws, with the cells' lines made and drawn on all cores. Its pixels are
- * painted once: the clear waits for the drawing, which paints each band of rows
- * just before it draws that band's lines, and the pattern draws lines only.
+ * display draws, with the cells' lines made and drawn on all cores. The picture
+ * never exists whole: each drawing thread paints a band of rows, draws the band's
+ * lines and packs it while its rows are still in the core's cache, then takes the
+ * next band into the same room. So a poster needs a few megabytes a core, not
+ * the gigabyte a 16384 x 16384 picture holds.
  */
 class PngPicture : public LineSurface {
  public:
   PngPicture(int width, int height)
-      : pixels_(NewPixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))),
-        raster_(pixels_.get(), width, height, width),
-        threads_(LineRaster::UsableCpus()) {}
+      : raster_(LineRaster::InBands{}, width, height), threads_(LineRaster::UsableCpus()) {}
   double WidthTwips() const override { return raster_.Width() * 1440.0 / kPngDpi; }
   double HeightTwips() const override { return raster_.Height() * 1440.0 / kPngDpi; }
   double DeviceWidth() const override { return raster_.Width(); }
   double DeviceHeight() const override { return raster_.Height(); }
-  const LineRaster& Raster() const { return raster_; }
   int Threads() const { return threads_; }
   /**
    * The threads that draw and pack. With many cores, one is left to the thread
@@ -184,7 +182,7 @@ class PngPicture : public LineSurface {
             LineRaster::RowsListener& rows) {
     const TilingPlan plan = PlanPattern(state, *this, stretch);
     if (plan.Cells.empty()) {
-      raster_.Flush(threads_);  // the waiting clear, with no lines; the stream packs its rows at the end
+      raster_.DrawGroups(0, {}, DrawingThreads(), &rows);  // the background alone
       return;
     }
     const ElementState& shared = state;
@@ -203,25 +201,6 @@ class PngPicture : public LineSurface {
   void DeviceLine(double x1, double y1, double x2, double y2, Color c) override { raster_.AddLine(x1, y1, x2, y2, c); }
 
  private:
-  struct Free {
-    void operator()(std::uint32_t* p) const { std::free(p); }
-  };
-  /**
-   * Room for `count` pixels, left unpainted: the clear paints them once. Large
-   * pages spare the clear most of its page faults.
-   */
-  static std::unique_ptr<std::uint32_t[], Free> NewPixels(std::size_t count) {
-    constexpr std::size_t kLargePage = std::size_t{1} << 21;
-    const std::size_t bytes = (count * sizeof(std::uint32_t) + kLargePage - 1) / kLargePage * kLargePage;
-    void* room = std::aligned_alloc(kLargePage, bytes);
-    if (!room) throw std::bad_alloc();
-#if defined(__linux__)
-    (void)::madvise(room, bytes, MADV_HUGEPAGE);  // a hint: without it, the pages are small
-#endif
-    return std::unique_ptr<std::uint32_t[], Free>(static_cast<std::uint32_t*>(room));
-  }
-
-  std::unique_ptr<std::uint32_t[], Free> pixels_;
   LineRaster raster_;
   int threads_;
 };
@@ -358,13 +337,11 @@ bool DrawPng(ElementState& state, const ExportSettings& s, QIODevice& device, Ex
   picture->SetBackColor(s.Black ? kWhite : state.BackColor);
   picture->Cls();
   // The rows are packed and written as the drawing finishes them.
-  const LineRaster& raster = picture->Raster();
-  PngStream png(device, raster.Pixels(), raster.Width(), raster.Height(), raster.Stride(), kPngDpi,
+  PngStream png(device, nullptr, s.PixelWidth, s.PixelHeight, s.PixelWidth, kPngDpi,
                 [&ticker](double done) { return ticker.Packed(done); });
   picture->Tile(state, s.Stretch, ModeOf(s), ticker, png);
   const int threads = picture->Threads();
-  png.PackRest(threads);
-  // The pixels and the drawing threads go while the last strips are written.
+  // The drawing threads and their rooms go while the last strips are written.
   picture.reset();
   if (Cancelled(progress)) return false;
   return png.Finish(threads);

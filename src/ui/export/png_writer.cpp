@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -930,12 +931,13 @@ struct ParseRoom {
  * needs more. The first row is filtered against the row above only when
  * `aboveFinal` says that row is finished.
  */
-void PackStrip(Strip& strip, ChunkRoom room, const std::uint32_t* pixels, int width, int stride, bool first,
+void PackStrip(Strip& strip, ChunkRoom room, const std::uint32_t* rows, int width, int stride, bool first,
                bool last, bool aboveFinal, ParseRoom& parse) {
+  // `rows` points at the strip's first row; the one above it, when it is used, lies a stride before.
   StripParser parser(parse.Literals.get(), parse.Matches.get(), parse.Rows.get(), width);
-  for (int y = strip.FirstRow; y < strip.FirstRow + strip.Rows; ++y) {
-    const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-    const bool above = y > strip.FirstRow || (y > 0 && aboveFinal);
+  for (int i = 0; i < strip.Rows; ++i) {
+    const std::uint32_t* row = rows + static_cast<std::size_t>(i) * static_cast<std::size_t>(stride);
+    const bool above = i > 0 || (strip.FirstRow > 0 && aboveFinal);
     parser.Row(row, above ? row - stride : nullptr, width);
   }
   const BlockCodes codes(parser);
@@ -1036,8 +1038,11 @@ struct PngStream::State {
   bool Written = false;  // the whole file is written; under Mutex
   std::thread Writer;
 
-  /** Packs the strip of rows [first, first + rows) on this thread and hands it to the writer. */
-  void Pack(int first, int rows, bool aboveFinal) {
+  /**
+   * Packs the strip of rows [first, first + rows), the first at `at` and each
+   * `stride` pixels after the one before, on this thread, and hands it to the writer.
+   */
+  void Pack(int first, int rows, bool aboveFinal, const std::uint32_t* at, int stride) {
     if (Stopped.load(std::memory_order_relaxed)) return;
     RowsBegun.fetch_add(static_cast<std::size_t>(rows), std::memory_order_relaxed);
     if (!GoOn()) return;
@@ -1058,7 +1063,7 @@ struct PngStream::State {
     auto strip = std::make_unique<Strip>();
     strip->FirstRow = first;
     strip->Rows = rows;
-    PackStrip(*strip, std::move(room), Pixels, Width, Stride, first == 0, first + rows == Height, aboveFinal, *parse);
+    PackStrip(*strip, std::move(room), at, Width, stride, first == 0, first + rows == Height, aboveFinal, *parse);
     const std::lock_guard lock(Mutex);
     SpareParses.push_back(std::move(parse));
     ByRow[static_cast<std::size_t>(first)] = std::move(strip);
@@ -1094,6 +1099,10 @@ struct PngStream::State {
       strip(y, next - y);
       y = next;
     }
+  }
+
+  const std::uint32_t* RowAt(int y) const {
+    return Pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(Stride);
   }
 
   /** Tells KeepGoing how far the packing and the writing are; stops when it says so. */
@@ -1158,7 +1167,13 @@ PngStream::PngStream(QIODevice& device, const std::uint32_t* pixels, int width, 
                      std::function<bool(double)> keepGoing) {
   if (width <= 0 || height <= 0) return;
   state_ = std::make_unique<State>(device, pixels, width, height, stride, dpi, std::move(keepGoing));
-  state_->Writer = std::thread([s = state_.get()] { s->Write(); });
+  state_->Writer = std::thread([s = state_.get()] {
+    try {
+      s->Write();
+    } catch (const std::bad_alloc&) {
+      s->Stop();  // short of memory: the file is not finished, and Finish says so
+    }
+  });
 }
 
 PngStream::~PngStream() {
@@ -1169,11 +1184,19 @@ PngStream::~PngStream() {
   }
 }
 
-void PngStream::RowsDrawn(int top, int bottom) {
+void PngStream::RowsDrawn(int top, int bottom, const std::uint32_t* rows, int stride) {
   if (!state_) return;
-  // The row above the first may still be drawn: each range's first row is filtered on its own.
-  for (const auto& [first, rows] : state_->Take(top, bottom))
-    state_->Strips(first, first + rows, [&](int y, int n) { state_->Pack(y, n, y > first); });
+  // The row above the first may still be drawn, or be gone: each range's first row is filtered on its own.
+  for (const auto& [first, count] : state_->Take(top, bottom))
+    state_->Strips(first, first + count, [&](int y, int n) {
+      state_->Pack(y, n, y > first, rows + static_cast<std::ptrdiff_t>(y - top) * stride, stride);
+    });
+}
+
+void PngStream::RowsDrawn(int top, int bottom) {
+  if (!state_ || !state_->Pixels) return;
+  top = std::max(top, 0);
+  RowsDrawn(top, bottom, state_->RowAt(top), state_->Stride);
 }
 
 double PngStream::WorkPerPixel() const {
@@ -1188,10 +1211,15 @@ void PngStream::PackRest(int threads) {
   std::vector<std::pair<int, int>> strips;
   for (const auto& [first, rows] : s.Take(0, s.Height))
     s.Strips(first, first + rows, [&](int y, int n) { strips.emplace_back(y, n); });
+  if (!strips.empty() && !s.Pixels) {
+    // Rows that were never handed over, and no picture to take them from.
+    s.Stop();
+    return;
+  }
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
     for (std::size_t i = next.fetch_add(1); i < strips.size(); i = next.fetch_add(1))
-      s.Pack(strips[i].first, strips[i].second, true);
+      s.Pack(strips[i].first, strips[i].second, true, s.RowAt(strips[i].first), s.Stride);
   };
   // The writer has a core of its own.
   const int packers = std::min<int>(std::max(1, threads - 1), static_cast<int>(strips.size()));

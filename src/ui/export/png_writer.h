@@ -27,7 +27,8 @@ bool WritePng(QIODevice& device, const std::uint32_t* pixels, int width, int hei
  * A PNG written while its picture is still being drawn: the drawing hands over
  * rows as they are finished and they are packed at once, on the thread that
  * hands them over, while a thread of the stream's own writes the packed strips to
- * the device in order. The pixels and `keepGoing` are as for WritePng.
+ * the device in order. The pixels and `keepGoing` are as for WritePng; the
+ * pixels may be null when every row is handed over with its own pixels.
  */
 class PngStream : public LineRaster::RowsListener {
  public:
@@ -38,10 +39,20 @@ class PngStream : public LineRaster::RowsListener {
   PngStream(const PngStream&) = delete;
   PngStream& operator=(const PngStream&) = delete;
 
-  /** Rows [top, bottom) are finished: packs them, on this thread. Rows handed over twice are packed once. */
-  void RowsDrawn(int top, int bottom) override;
+  /**
+   * Rows [top, bottom) are finished, row `top` at `rows` and each `stride`
+   * pixels after the one before: packs them, on this thread, before it returns.
+   * Rows handed over twice are packed once.
+   */
+  void RowsDrawn(int top, int bottom, const std::uint32_t* rows, int stride) override;
+  /** As above, the rows taken from the picture the stream was given. */
+  void RowsDrawn(int top, int bottom);
   double WorkPerPixel() const override;
-  /** Packs the rows not handed over, on up to `threads` threads; the pixels are not read after it. */
+  /**
+   * Packs the rows not handed over, on up to `threads` threads; the pixels are
+   * not read after it. A stream given no picture (null pixels) stops when rows
+   * are left, and Finish then says it failed.
+   */
   void PackRest(int threads);
   /**
    * Packs what is left as PackRest does, waits for the writing and ends the
