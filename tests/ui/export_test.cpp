@@ -22,6 +22,8 @@
 #include <cmath>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <map>
 #include <ostream>
@@ -525,6 +527,29 @@ TEST_F(ExportTest, APosterNeedsLittleMemoryAndAnExportShortOfItKeepsTheOldFile) 
   EXPECT_EQ(reader.size(), QSize(16384, 16384));
   EXPECT_GT(result.Bytes, 1'000'000);
 #endif
+}
+
+TEST_F(ExportTest, APngInAFolderKeptInMemoryHoldsNoMoreRoomThanItsSize) {
+  // The writer takes the file's room ahead of its writes there: what it did not write must be given back.
+  struct statfs info {};
+  constexpr long kTmpfsMagic = 0x01021994;
+  if (::statfs("/dev/shm", &info) != 0 || static_cast<long>(info.f_type) != kTmpfsMagic ||
+      static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_bsize) < (qint64{64} << 20))
+    GTEST_SKIP() << "no roomy tmpfs at /dev/shm";
+  QTemporaryDir ram(QStringLiteral("/dev/shm/vantrel-test-XXXXXX"));
+  ASSERT_TRUE(ram.isValid());
+  const QString file = ram.filePath(QStringLiteral("poster.png"));
+  const ExportResult result = ExportPattern(PatternOf(12), PngSettings(3000, 2400, true), file);
+  ASSERT_TRUE(result.Ok()) << result.Error.toStdString();
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+  EXPECT_GT(st.st_size, 100'000);
+  EXPECT_EQ(st.st_size, result.Bytes);
+  const qint64 page = 4096;
+  EXPECT_LE(static_cast<qint64>(st.st_blocks) * 512, (static_cast<qint64>(st.st_size) + page - 1) / page * page);
+  QImage back;
+  ASSERT_TRUE(back.load(file, "PNG"));
+  EXPECT_EQ(back.size(), QSize(3000, 2400));
 }
 
 TEST_F(ExportTest, ProgressRunsToTheEnd) {

@@ -17,6 +17,8 @@
 
 #if defined(__linux__)
 #include <fcntl.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 #endif
 
 #include "line_surface.h"
@@ -285,6 +287,49 @@ class GuardedDevice : public QIODevice {
     open(QIODevice::WriteOnly);
   }
   bool isSequential() const override { return true; }
+  /**
+   * In a folder kept in memory (tmpfs), takes the file's next megabytes ahead
+   * of the writing, so that the writes later only copy: the writer does this
+   * while it waits for the picture. Whether there is more to take now. Call it
+   * on the thread that writes.
+   */
+  bool ReserveAhead() {
+#if defined(__linux__)
+    if (reserving_ == Reserving::Unknown) {
+      struct statfs info {};
+      constexpr long kTmpfsMagic = 0x01021994;
+      const int fd = target_.handle();
+      reserving_ = fd >= 0 && ::fstatfs(fd, &info) == 0 && static_cast<long>(info.f_type) == kTmpfsMagic
+                       ? Reserving::Yes
+                       : Reserving::No;
+    }
+    if (reserving_ != Reserving::Yes || reserved_ - written_ >= kReserveAhead || reserved_ >= reserveLimit_)
+      return false;
+    const qint64 from = std::max(reserved_, written_);
+    if (::fallocate(target_.handle(), FALLOC_FL_KEEP_SIZE, from, std::min(kReserveStep, reserveLimit_ - from)) != 0) {
+      reserving_ = Reserving::No;  // full, or not offered: the writes take their room as they go
+      return false;
+    }
+    reserved_ = std::min(from + kReserveStep, reserveLimit_);
+    return true;
+#else
+    return false;
+#endif
+  }
+
+  /** ReserveAhead takes no room past this many bytes (none until it is set). */
+  void SetReserveLimit(qint64 bytes) { reserveLimit_ = bytes; }
+
+  /** Gives back the room taken ahead and not written; false when the file cannot be brought to its size. */
+  bool DropReserve() {
+#if defined(__linux__)
+    if (reserved_ <= written_) return true;
+    reserved_ = 0;
+    return target_.flush() && ::ftruncate(target_.handle(), written_) == 0;
+#else
+    return true;
+#endif
+  }
 
  protected:
   qint64 readData(char*, qint64) override { return -1; }
@@ -316,6 +361,13 @@ class GuardedDevice : public QIODevice {
   ExportProgress* progress_;
   qint64 written_ = 0;
   qint64 sent_ = 0;
+
+  // Room taken ahead of the writing: in steps of 2 MB, up to 16 MB ahead.
+  static constexpr qint64 kReserveStep = qint64{2} << 20;
+  static constexpr qint64 kReserveAhead = qint64{16} << 20;
+  enum class Reserving { Unknown, Yes, No } reserving_ = Reserving::Unknown;
+  qint64 reserved_ = 0;
+  qint64 reserveLimit_ = 0;
 };
 
 bool Cancelled(const ExportProgress* progress) {
@@ -328,7 +380,7 @@ void SetPermille(ExportProgress* progress, int permille) {
 
 ColorMode ModeOf(const ExportSettings& s) { return s.Black ? ColorMode::Black : ColorMode::Recorded; }
 
-bool DrawPng(ElementState& state, const ExportSettings& s, QIODevice& device, ExportProgress* progress,
+bool DrawPng(ElementState& state, const ExportSettings& s, GuardedDevice& device, ExportProgress* progress,
              std::size_t total) {
   SharedTicker ticker(progress, total);
   auto picture = std::make_unique<PngPicture>(s.PixelWidth, s.PixelHeight);
@@ -336,9 +388,12 @@ bool DrawPng(ElementState& state, const ExportSettings& s, QIODevice& device, Ex
   // Black lines go on white paper; colours on the background the display shows.
   picture->SetBackColor(s.Black ? kWhite : state.BackColor);
   picture->Cls();
-  // The rows are packed and written as the drawing finishes them.
-  PngStream png(device, nullptr, s.PixelWidth, s.PixelHeight, s.PixelWidth, kPngDpi,
-                [&ticker](double done) { return ticker.Packed(done); });
+  // The rows are packed and written as the drawing finishes them. Patterns pack to
+  // about a third of their pixels' bytes or less: room is taken ahead up to that.
+  device.SetReserveLimit(static_cast<qint64>(s.PixelWidth) * s.PixelHeight);
+  PngStream png(
+      device, nullptr, s.PixelWidth, s.PixelHeight, s.PixelWidth, kPngDpi,
+      [&ticker](double done) { return ticker.Packed(done); }, [&device] { return device.ReserveAhead(); });
   picture->Tile(state, s.Stretch, ModeOf(s), ticker, png);
   const int threads = picture->Threads();
   // The drawing threads and their rooms go while the last strips are written.
@@ -442,7 +497,7 @@ ExportResult ExportPattern(const ElementState& state, const ExportSettings& sett
     result.Outcome = ExportResult::Status::Cancelled;
     return result;
   }
-  if (!drawn || !file.commit()) {
+  if (!drawn || !device.DropReserve() || !file.commit()) {
     file.cancelWriting();
     const QString why = file.error() != QFileDevice::NoError ? file.errorString() : Tr("the picture could not be made");
     result.Error = Tr("\"%1\" could not be written: %2").arg(fileName, why);

@@ -1001,7 +1001,7 @@ std::vector<std::uint8_t> PngHead(int width, int height, double dpi) {
 
 struct PngStream::State {
   State(QIODevice& device, const std::uint32_t* pixels, int width, int height, int stride, double dpi,
-        std::function<bool(double)> keepGoing)
+        std::function<bool(double)> keepGoing, std::function<bool()> idle)
       : Device(device),
         Pixels(pixels),
         Width(width),
@@ -1009,6 +1009,7 @@ struct PngStream::State {
         Stride(stride),
         Dpi(dpi),
         KeepGoing(std::move(keepGoing)),
+        Idle(std::move(idle)),
         RowsPerStrip(std::max<int>(8, static_cast<int>(kStripBytes / (3 * static_cast<std::size_t>(width) + 1)))),
         ByRow(static_cast<std::size_t>(height)),
         Given(static_cast<std::size_t>(height), false) {}
@@ -1021,6 +1022,7 @@ struct PngStream::State {
   const int Width, Height, Stride;
   const double Dpi;
   const std::function<bool(double)> KeepGoing;
+  const std::function<bool()> Idle;
   const int RowsPerStrip;
 
   std::mutex Mutex;
@@ -1130,11 +1132,18 @@ struct PngStream::State {
     const std::vector<std::uint8_t> head = PngHead(Width, Height, Dpi);
     bool ok = WriteAll(Device, head.data(), head.size());
     std::uint32_t adler = 1;
+    bool idleWork = static_cast<bool>(Idle);
     for (int row = 0; ok && row < Height;) {
       std::unique_ptr<Strip> strip;
       {
         std::unique_lock lock(Mutex);
-        Packed.wait(lock, [&] { return ByRow[static_cast<std::size_t>(row)] || Stopped.load(); });
+        const auto ready = [&] { return ByRow[static_cast<std::size_t>(row)] || Stopped.load(); };
+        while (idleWork && !ready()) {
+          lock.unlock();
+          idleWork = Idle();
+          lock.lock();
+        }
+        Packed.wait(lock, ready);
         if (Stopped.load()) return;
         strip = std::move(ByRow[static_cast<std::size_t>(row)]);
       }
@@ -1164,9 +1173,10 @@ struct PngStream::State {
 };
 
 PngStream::PngStream(QIODevice& device, const std::uint32_t* pixels, int width, int height, int stride, double dpi,
-                     std::function<bool(double)> keepGoing) {
+                     std::function<bool(double)> keepGoing, std::function<bool()> idle) {
   if (width <= 0 || height <= 0) return;
-  state_ = std::make_unique<State>(device, pixels, width, height, stride, dpi, std::move(keepGoing));
+  state_ = std::make_unique<State>(device, pixels, width, height, stride, dpi, std::move(keepGoing),
+                                   std::move(idle));
   state_->Writer = std::thread([s = state_.get()] {
     try {
       s->Write();

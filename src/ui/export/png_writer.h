@@ -32,8 +32,13 @@ bool WritePng(QIODevice& device, const std::uint32_t* pixels, int width, int hei
  */
 class PngStream : public LineRaster::RowsListener {
  public:
+  /**
+   * `idle`, if given, runs on the writer's thread while it waits for the next
+   * rows: it may ready the device for what comes (take room ahead, say), and
+   * says whether it has more to do; once it says no, the writer just waits.
+   */
   PngStream(QIODevice& device, const std::uint32_t* pixels, int width, int height, int stride, double dpi,
-            std::function<bool(double done)> keepGoing = {});
+            std::function<bool(double done)> keepGoing = {}, std::function<bool()> idle = {});
   /** Stops the writing if Finish did not end it. */
   ~PngStream();
   PngStream(const PngStream&) = delete;
