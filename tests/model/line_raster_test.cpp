@@ -640,6 +640,26 @@ TEST(LineRaster, AListenerGetsEveryRowOnceAndOnlyWhenItIsFinal) {
   }
 }
 
+TEST(LineRaster, ARasterWithoutABufferStartsBlackAsAnOwnedBufferDoes) {
+  const int w = 120, h = 90;
+  const auto lines = RandomLines(w, h, 300, 9);
+  LineRaster owned(w, h);
+  for (const Line& l : lines) owned.AddLine(l.X1, l.Y1, l.X2, l.Y2, l.Colour);
+  owned.Flush(1);
+  for (const int threads : {1, 4}) {
+    LineRaster bands(LineRaster::InBands{}, w, h);
+    bands.SetThreadLimits(64, 1);
+    for (const Line& l : lines) bands.AddLine(l.X1, l.Y1, l.X2, l.Y2, l.Colour);
+    BandCollector collected(w, h);
+    bands.DrawGroups(0, {}, threads, &collected);
+    int different = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        different += collected.Picture()[static_cast<std::size_t>(y * w + x)] != owned.Pixel(x, y);
+    EXPECT_EQ(different, 0) << threads << " threads";
+  }
+}
+
 TEST(LineRaster, AGroupThatFailsOnAnyThreadFailsTheDrawingOnTheCallersThread) {
   const int w = 200, h = 150;
   const auto lines = RandomLines(w, h, 1200, 5);

@@ -437,7 +437,9 @@ LineRaster::LineRaster(InBands, int width, int height)
       height_(std::max(0, height)),
       stride_(std::max(0, width)),
       linesPerThread_(kLinesPerThread) {
+  // Every drawing paints its bands, black until a clear says otherwise.
   inBands_ = true;
+  clearWaiting_ = true;
   clearPixel_ = 0xFF000000u;
 }
 
