@@ -303,9 +303,8 @@ class GuardedDevice : public QIODevice {
                        ? Reserving::Yes
                        : Reserving::No;
     }
-    if (reserving_ != Reserving::Yes || reserved_ - written_ >= kReserveAhead || reserved_ >= reserveLimit_)
-      return false;
     const qint64 from = std::max(reserved_, written_);
+    if (reserving_ != Reserving::Yes || reserved_ - written_ >= kReserveAhead || from >= reserveLimit_) return false;
     if (::fallocate(target_.handle(), FALLOC_FL_KEEP_SIZE, from, std::min(kReserveStep, reserveLimit_ - from)) != 0) {
       reserving_ = Reserving::No;  // full, or not offered: the writes take their room as they go
       return false;

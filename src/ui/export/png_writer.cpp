@@ -298,35 +298,55 @@ struct FilterZeros {
   int Sub = 0, Up = 0;
 };
 
-#if defined(__x86_64__) && defined(__GNUC__)
-/** FilterRow's pixels from x = `from` on, eight at a time while eight are left; the next x. */
-[[gnu::target("avx2")]] int FilterRowWide(const std::uint32_t* row, const std::uint32_t* above, int from, int n,
-                                          std::uint32_t* sub, std::uint32_t* up, FilterZeros& zeros) {
-  const __m256i rgb = _mm256_set1_epi32(static_cast<int>(kRgb));
-  const __m256i zero = _mm256_setzero_si256();
-  __m256i subZeros = zero, upZeros = zero;
+#if defined(__GNUC__)
+/**
+ * FilterRow's pixels from x = `from` on, as many at a time as `Words` holds
+ * while that many are left; the next x. Written in the compiler's vector types, so that each variant
+ * below gets the widest registers its processor has.
+ */
+typedef std::uint32_t FourWords __attribute__((vector_size(16)));
+typedef std::uint8_t FourWordsBytes __attribute__((vector_size(16)));
+typedef std::uint32_t EightWords __attribute__((vector_size(32)));
+typedef std::uint8_t EightWordsBytes __attribute__((vector_size(32)));
+
+template <typename Words, typename Bytes>
+[[gnu::always_inline]] inline int FilterRowLanes(const std::uint32_t* row, const std::uint32_t* above, int from,
+                                                 int n, std::uint32_t* sub, std::uint32_t* up, FilterZeros& zeros) {
+  constexpr int kLanes = sizeof(Words) / sizeof(std::uint32_t);
+  Words subZeros{}, upZeros{};  // less one for every zero: a true compare is all ones
   int x = from;
-  for (; x + 8 <= n; x += 8) {
-    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
-    const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x - 1));
-    const __m256i s = _mm256_and_si256(_mm256_sub_epi8(p, left), rgb);  // byte by byte, modulo 256
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sub + x), s);
-    subZeros = _mm256_sub_epi32(subZeros, _mm256_cmpeq_epi32(s, zero));
+  for (; x + kLanes <= n; x += kLanes) {
+    Words p, left;
+    std::memcpy(&p, row + x, sizeof p);
+    std::memcpy(&left, row + x - 1, sizeof left);
+    // Byte by byte, modulo 256, the fourth byte dropped.
+    const Words s = reinterpret_cast<Words>(reinterpret_cast<Bytes>(p) - reinterpret_cast<Bytes>(left)) & kRgb;
+    std::memcpy(sub + x, &s, sizeof s);
+    subZeros += reinterpret_cast<Words>(s == 0);
     if (above) {
-      const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + x));
-      const __m256i u = _mm256_and_si256(_mm256_sub_epi8(p, q), rgb);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(up + x), u);
-      upZeros = _mm256_sub_epi32(upZeros, _mm256_cmpeq_epi32(u, zero));
+      Words q;
+      std::memcpy(&q, above + x, sizeof q);
+      const Words u = reinterpret_cast<Words>(reinterpret_cast<Bytes>(p) - reinterpret_cast<Bytes>(q)) & kRgb;
+      std::memcpy(up + x, &u, sizeof u);
+      upZeros += reinterpret_cast<Words>(u == 0);
     }
   }
-  alignas(32) std::int32_t lanes[16];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), subZeros);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes + 8), upZeros);
-  for (int k = 0; k < 8; ++k) {
-    zeros.Sub += lanes[k];
-    zeros.Up += lanes[8 + k];
+  std::uint32_t subCount = 0, upCount = 0;
+  for (int k = 0; k < kLanes; ++k) {
+    subCount -= subZeros[k];
+    upCount -= upZeros[k];
   }
+  zeros.Sub += static_cast<int>(subCount);
+  zeros.Up += static_cast<int>(upCount);
   return x;
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+/** Eight pixels a step. */
+[[gnu::target("avx2")]] int FilterRowWide(const std::uint32_t* row, const std::uint32_t* above, int from, int n,
+                                          std::uint32_t* sub, std::uint32_t* up, FilterZeros& zeros) {
+  return FilterRowLanes<EightWords, EightWordsBytes>(row, above, from, n, sub, up, zeros);
 }
 #endif
 
@@ -352,30 +372,8 @@ FilterZeros FilterRow(const std::uint32_t* row, const std::uint32_t* above, int 
   static const bool wide = __builtin_cpu_supports("avx2");
   if (wide) x = FilterRowWide(row, above, x, n, sub, up, zeros);
 #endif
-#if defined(__SSE2__)
-  const __m128i rgb = _mm_set1_epi32(static_cast<int>(kRgb));
-  const __m128i zero = _mm_setzero_si128();
-  __m128i subZeros = zero, upZeros = zero;
-  for (; x + 4 <= n; x += 4) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1));
-    const __m128i s = _mm_and_si128(_mm_sub_epi8(p, left), rgb);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(sub + x), s);
-    subZeros = _mm_sub_epi32(subZeros, _mm_cmpeq_epi32(s, zero));
-    if (above) {
-      const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x));
-      const __m128i u = _mm_and_si128(_mm_sub_epi8(p, q), rgb);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(up + x), u);
-      upZeros = _mm_sub_epi32(upZeros, _mm_cmpeq_epi32(u, zero));
-    }
-  }
-  alignas(16) std::int32_t lanes[8];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), subZeros);
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 4), upZeros);
-  for (int k = 0; k < 4; ++k) {
-    zeros.Sub += lanes[k];
-    zeros.Up += lanes[4 + k];
-  }
+#if defined(__GNUC__)
+  x = FilterRowLanes<FourWords, FourWordsBytes>(row, above, x, n, sub, up, zeros);
 #endif
   for (; x < n; ++x) {
     sub[x] = Difference(row[x], row[x - 1]);
@@ -1107,6 +1105,9 @@ struct PngStream::State {
     return Pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(Stride);
   }
 
+  /** Packs the rows not handed over, on up to `threads` threads; stops when there is no picture to take them from. */
+  void PackRest(int threads);
+
   /** Tells KeepGoing how far the packing and the writing are; stops when it says so. */
   bool GoOn() {
     if (!KeepGoing) return !Stopped.load();
@@ -1214,9 +1215,8 @@ double PngStream::WorkPerPixel() const {
   return 4.0;
 }
 
-void PngStream::PackRest(int threads) {
-  if (!state_) return;
-  State& s = *state_;
+void PngStream::State::PackRest(int threads) {
+  State& s = *this;
   // Every row is finished now: the ones nobody handed over go to the packers, in strips.
   std::vector<std::pair<int, int>> strips;
   for (const auto& [first, rows] : s.Take(0, s.Height))
@@ -1241,7 +1241,7 @@ void PngStream::PackRest(int threads) {
 
 bool PngStream::Finish(int threads) {
   if (!state_) return false;
-  PackRest(threads);
+  state_->PackRest(threads);
   State& s = *state_;
   s.Writer.join();
   const std::lock_guard lock(s.Mutex);

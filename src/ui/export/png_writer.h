@@ -54,14 +54,9 @@ class PngStream : public LineRaster::RowsListener {
   void RowsDrawn(int top, int bottom);
   double WorkPerPixel() const override;
   /**
-   * Packs the rows not handed over, on up to `threads` threads; the pixels are
-   * not read after it. A stream given no picture (null pixels) stops when rows
-   * are left, and Finish then says it failed.
-   */
-  void PackRest(int threads);
-  /**
-   * Packs what is left as PackRest does, waits for the writing and ends the
-   * file. False when stopped or when the device failed.
+   * Packs the rows not handed over, on up to `threads` threads, waits for the
+   * writing and ends the file. False when stopped, when the device failed, or
+   * when rows were left and the stream was given no picture to take them from.
    */
   bool Finish(int threads);
 
