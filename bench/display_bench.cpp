@@ -1,8 +1,10 @@
 // Drawing the display's patterns: our rasteriser on one thread and on several,
 // free to run on every allowed CPU and pinned to exactly as many CPUs as threads;
 // the whole display path (clear, the model's lines, drawing); QPainter with and
-// without antialiasing; and the plain Bresenham floor, all on the same lines.
-// Ends with the ratios of the medians per screen size, each from this run.
+// without antialiasing; and the plain Bresenham floor, all on the same lines; and
+// independent one-thread drawings side by side, which show how far the machine's
+// CPUs keep their speed when several are busy. Ends with the ratios of the medians
+// per screen size, each from this run.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -83,6 +86,69 @@ void RunDisplay(benchmark::State& state, const LineSet* set, int threads, bool p
   }
   state.counters["lines"] = static_cast<double>(set->Lines.size());
   state.counters["threads"] = raster.ThreadsFor(set->Lines.size(), threads);
+}
+
+// The machine's own limit for a speed-up: `copies` one-thread drawings at once,
+// each on a CPU of its own (the first `copies` allowed CPUs). Each copy draws one
+// cell's lines `repeat` times on a raster of its own the size of the cell, so that
+// it stays in its core's cache: what is measured is the CPUs' own speed under load
+// (clock, the host's other guests), not the memory, which the copies would need
+// `copies` times over where one parallel drawing shares one picture. An iteration
+// ends when the last copy has finished; on a machine whose CPUs keep their speed
+// it takes as long as one copy alone.
+void RunCopies(benchmark::State& state, const LineSet* set, int repeat, int copies) {
+  Pinning pinning(copies);
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  sched_getaffinity(0, sizeof mine, &mine);
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE && static_cast<int>(cpus.size()) < copies; ++cpu)
+    if (CPU_ISSET(cpu, &mine)) cpus.push_back(cpu);
+  auto pinTo = [](int cpu) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+  };
+  auto draw = [set, repeat](LineRaster& raster) {
+    for (int i = 0; i < repeat; ++i) {
+      for (const DeviceLine& l : set->Lines) raster.AddLine(l.X1, l.Y1, l.X2, l.Y2, l.Colour);
+      raster.Flush(1);
+      benchmark::DoNotOptimize(raster.Pixels());
+    }
+  };
+  // Each helper waits on its own CPU for the next round, so that a round starts at once.
+  std::atomic<int> round{0};
+  std::atomic<int> done{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> helpers;
+  for (std::size_t i = 1; i < cpus.size(); ++i)
+    helpers.emplace_back([&, cpu = cpus[i]] {
+      pinTo(cpu);
+      LineRaster raster(set->Width, set->Height);
+      raster.Clear(kWhite);
+      for (int seen = 0;;) {
+        while (round.load(std::memory_order_acquire) == seen && !stop.load(std::memory_order_relaxed))
+          std::this_thread::yield();
+        if (stop.load()) return;
+        seen = round.load(std::memory_order_acquire);
+        draw(raster);
+        done.fetch_add(1, std::memory_order_release);
+      }
+    });
+  pinTo(cpus.empty() ? 0 : cpus[0]);
+  LineRaster raster(set->Width, set->Height);
+  raster.Clear(kWhite);
+  const int others = static_cast<int>(helpers.size());
+  for (auto _ : state) {
+    done.store(0, std::memory_order_relaxed);
+    round.fetch_add(1, std::memory_order_release);
+    draw(raster);
+    while (done.load(std::memory_order_acquire) != others) std::this_thread::yield();
+  }
+  stop.store(true);
+  for (std::thread& t : helpers) t.join();
+  state.counters["copies"] = copies;
 }
 
 // Queuing the lines alone, as every drawing on the raster begins: the caller's
@@ -227,6 +293,14 @@ int main(int argc, char** argv) {
       }, 7);
       if (largest) {
         Register("queue" + suffix, [set](benchmark::State& s) { RunQueue(s, set); }, 7);
+        // One cell of the largest pattern, drawn as many times as the pattern has cells.
+        sets.push_back(std::make_unique<LineSet>(
+            PatternLines("cell", 12, 50, 1, 1, screen.Width / 10, screen.Height / 10)));
+        const LineSet* cell = sets.back().get();
+        for (int n : {1, 2, 4, 8, cpus})
+          if (n == 1 || std::find(counts.begin(), counts.end(), n) != counts.end())
+            Register("copies-" + std::to_string(n) + "cpus" + suffix,
+                     [cell, n](benchmark::State& s) { RunCopies(s, cell, 100, n); }, 5);
         for (int n : counts) {
           const std::string threads = std::to_string(n) + "threads";
           Register("display-path-" + threads + suffix, [set, n](benchmark::State& s) {
@@ -281,6 +355,15 @@ int main(int argc, char** argv) {
       for (int n : counts)
         std::printf("  best speed-up on %d threads with that share %s: %.2f\n", n, size,
                     1.0 / (share + (1.0 - share) / n));
+    }
+    // What the machine itself allows: n one-thread drawings at once on n CPUs.
+    const double alone = at("copies-1cpus");
+    for (int n : counts) {
+      const double copies = at("copies-" + std::to_string(n) + "cpus");
+      if (copies > 0.0 && alone > 0.0)
+        std::printf("machine's own limit on %d CPUs %s: %.2f (%d one-thread drawings of a cell at once, "
+                    "each on its own CPU, took %.2f times one alone)\n",
+                    n, size, n * alone / copies, n, copies / alone);
     }
     // The display's own path, where the cells' lines are made on the drawing threads.
     const double path = at("display-path-1thread");
