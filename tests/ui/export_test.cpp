@@ -20,13 +20,16 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <ostream>
 
+#include <linux/magic.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
-#include <map>
-#include <ostream>
 
 #include "design/design.h"
 #include "editor/element_types.h"
@@ -500,21 +503,31 @@ TEST_F(ExportTest, APosterNeedsLittleMemoryAndAnExportShortOfItKeepsTheOldFile) 
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("the earlier file");
   }
-  {
-    // Too little even for the threads and the rooms they draw in.
-    ExportResult result;
-    {
-      AddressSpaceLimit limit(rlim_t{4} << 20);
-      ASSERT_TRUE(limit.Ok());
-      result = ExportPattern(state, PngSettings(16384, 16384, true), file);
-    }
-    EXPECT_EQ(result.Outcome, ExportResult::Status::Failed);
-    EXPECT_TRUE(result.Error.contains(file)) << result.Error.toStdString();
-    QFile old(file);
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), QByteArray("the earlier file"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.png")});
-  }
+  // Too little even for the threads and the rooms they draw in. A process that
+  // has exported before keeps that memory for the next export, so this part runs
+  // in a fresh process of its own (the test binary started again for this test).
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ExportResult result;
+        bool limited = false;
+        {
+          AddressSpaceLimit limit(rlim_t{4} << 20);
+          limited = limit.Ok();
+          if (limited) result = ExportPattern(state, PngSettings(16384, 16384, true), file);
+        }
+        QFile old(file);
+        const bool kept = old.open(QIODevice::ReadOnly) && old.readAll() == QByteArray("the earlier file");
+        const bool alone =
+            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden) == QStringList{QStringLiteral("kept.png")};
+        const bool failed = result.Outcome == ExportResult::Status::Failed;
+        const bool named = result.Error.contains(file);
+        std::fprintf(stderr, "limited %d, failed %d, error names the file %d, old file kept %d, no other file %d: %s\n",
+                     limited, failed, named, kept, alone, qPrintable(result.Error));
+        std::fflush(stderr);
+        std::_Exit(limited && failed && named && kept && alone ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
   // The whole 16384 x 16384 picture would be a gigabyte; drawn band by band, it fits in a quarter of that.
   ExportResult result;
   {
@@ -532,8 +545,7 @@ TEST_F(ExportTest, APosterNeedsLittleMemoryAndAnExportShortOfItKeepsTheOldFile) 
 TEST_F(ExportTest, APngInAFolderKeptInMemoryHoldsNoMoreRoomThanItsSize) {
   // The writer takes the file's room ahead of its writes there: what it did not write must be given back.
   struct statfs info {};
-  constexpr long kTmpfsMagic = 0x01021994;
-  if (::statfs("/dev/shm", &info) != 0 || static_cast<long>(info.f_type) != kTmpfsMagic ||
+  if (::statfs("/dev/shm", &info) != 0 || static_cast<long>(info.f_type) != TMPFS_MAGIC ||
       static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_bsize) < (qint64{64} << 20))
     GTEST_SKIP() << "no roomy tmpfs at /dev/shm";
   QTemporaryDir ram(QStringLiteral("/dev/shm/vantrel-test-XXXXXX"));

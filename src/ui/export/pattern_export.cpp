@@ -17,6 +17,7 @@
 
 #if defined(__linux__)
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 #endif
@@ -297,9 +298,8 @@ class GuardedDevice : public QIODevice {
 #if defined(__linux__)
     if (reserving_ == Reserving::Unknown) {
       struct statfs info {};
-      constexpr long kTmpfsMagic = 0x01021994;
       const int fd = target_.handle();
-      reserving_ = fd >= 0 && ::fstatfs(fd, &info) == 0 && static_cast<long>(info.f_type) == kTmpfsMagic
+      reserving_ = fd >= 0 && ::fstatfs(fd, &info) == 0 && static_cast<long>(info.f_type) == TMPFS_MAGIC
                        ? Reserving::Yes
                        : Reserving::No;
     }
