@@ -10,6 +10,8 @@
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -364,6 +366,74 @@ TEST(PngStream, WithoutAPictureTakesEachBandFromItsRoomBeforeTheRoomIsReused) {
   std::vector<std::uint32_t> rows(static_cast<std::size_t>(w) * 10, 0xFF123456u);
   holes.RowsDrawn(0, 10, rows.data(), w);
   EXPECT_FALSE(holes.Finish(2));
+}
+
+/** Takes every write into memory, but only once it is let go; until then a write waits. */
+class HeldDevice : public QIODevice {
+ public:
+  HeldDevice() { open(QIODevice::WriteOnly); }
+  bool isSequential() const override { return true; }
+  void LetGo() {
+    const std::lock_guard lock(mutex_);
+    held_ = false;
+    letGo_.notify_all();
+  }
+  const QByteArray& Bytes() const { return bytes_; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    std::unique_lock lock(mutex_);
+    letGo_.wait(lock, [&] { return !held_; });
+    bytes_.append(data, size);
+    return size;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable letGo_;
+  bool held_ = true;
+  QByteArray bytes_;
+};
+
+TEST(PngStream, AWriterThatFallsBehindHoldsThePackersBackRatherThanTheFileInMemory) {
+  // Noise packs to about its own size: 60 MB of it, more than the stream keeps waiting.
+  const int w = 4000, h = 5000;
+  QImage picture(w, h, QImage::Format_RGB32);
+  std::mt19937 noise(7);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(picture.scanLine(y));
+    for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | (noise() & 0xFFFFFFu);
+  }
+  const auto* pixels = reinterpret_cast<const std::uint32_t*>(picture.constBits());
+  HeldDevice device;
+  PngStream png(device, nullptr, w, h, w, 96.0);
+  std::atomic<int> handed{0};
+  std::thread drawer([&] {
+    for (int top = 0; top < h; top += 50) {
+      const int bottom = std::min(h, top + 50);
+      png.RowsDrawn(top, bottom, pixels + static_cast<std::size_t>(top) * w, w);
+      handed = bottom;
+    }
+  });
+  // Until the rows stop coming, while the writer cannot write.
+  for (int last = -1, i = 0; i < 100 && handed.load() != last; ++i) {
+    last = handed.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const double waitingMb = handed.load() * (3.0 * w + 1.0) / (1 << 20);
+  EXPECT_LT(handed.load(), h) << "every row was packed and kept while the writer could not write";
+  EXPECT_LT(waitingMb, 40.0);
+  device.LetGo();
+  drawer.join();
+  ASSERT_TRUE(png.Finish(4));
+  QImage back;
+  ASSERT_TRUE(back.loadFromData(device.Bytes(), "PNG"));
+  ASSERT_EQ(back.size(), picture.size());
+  int different = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) different += (back.pixel(x, y) & 0xFFFFFFu) != (picture.pixel(x, y) & 0xFFFFFFu);
+  EXPECT_EQ(different, 0);
 }
 
 TEST(PngStream, StopsWhenAskedWhenTheDeviceFailsAndWhenDroppedUnfinished) {

@@ -1037,6 +1037,13 @@ struct PngStream::State {
   std::atomic<bool> Stopped{false};
   bool Written = false;  // the whole file is written; under Mutex
   std::thread Writer;
+  // Packed strips wait for the writer in memory; past this many bytes of them, a
+  // packer waits for the writer unless its strip is the one the writer needs next,
+  // so that a writer slower than the packers never makes the file pile up in memory.
+  static constexpr std::size_t kWaitingBytesMax = std::size_t{32} << 20;
+  std::size_t WaitingBytes = 0;  // under Mutex
+  int WriterRow = 0;             // the first row not yet written; under Mutex
+  std::condition_variable WrittenSome;
 
   /**
    * Packs the strip of rows [first, first + rows), the first at `at` and each
@@ -1049,7 +1056,11 @@ struct PngStream::State {
     ChunkRoom room;
     std::unique_ptr<ParseRoom> parse;
     {
-      const std::lock_guard lock(Mutex);
+      std::unique_lock lock(Mutex);
+      WrittenSome.wait(lock, [&] {
+        return WaitingBytes < kWaitingBytesMax || first == WriterRow || Stopped.load();
+      });
+      if (Stopped.load()) return;
       if (!SpareChunks.empty()) {
         room = std::move(SpareChunks.back());
         SpareChunks.pop_back();
@@ -1066,6 +1077,7 @@ struct PngStream::State {
     PackStrip(*strip, std::move(room), at, Width, stride, first == 0, first + rows == Height, aboveFinal, *parse);
     const std::lock_guard lock(Mutex);
     SpareParses.push_back(std::move(parse));
+    WaitingBytes += strip->ChunkSize;
     ByRow[static_cast<std::size_t>(first)] = std::move(strip);
     Packed.notify_one();  // the writer is the only one waiting
   }
@@ -1126,6 +1138,7 @@ struct PngStream::State {
     Stopped.store(true);
     const std::lock_guard lock(Mutex);
     Packed.notify_all();
+    WrittenSome.notify_all();
   }
 
   /** The writer's thread: the head, the strips in order as they come, and the end. */
@@ -1154,7 +1167,10 @@ struct PngStream::State {
       RowsWritten.fetch_add(static_cast<std::size_t>(strip->Rows), std::memory_order_relaxed);
       if (ok && !GoOn()) return;
       const std::lock_guard lock(Mutex);
+      WaitingBytes -= strip->ChunkSize;
+      WriterRow = row;
       SpareChunks.push_back(std::move(strip->Chunk));
+      WrittenSome.notify_all();
     }
     if (ok) {
       std::vector<std::uint8_t> tail;
@@ -1197,11 +1213,17 @@ PngStream::~PngStream() {
 
 void PngStream::RowsDrawn(int top, int bottom, const std::uint32_t* rows, int stride) {
   if (!state_) return;
-  // The row above the first may still be drawn, or be gone: each range's first row is filtered on its own.
-  for (const auto& [first, count] : state_->Take(top, bottom))
-    state_->Strips(first, first + count, [&](int y, int n) {
-      state_->Pack(y, n, y > first, rows + static_cast<std::ptrdiff_t>(y - top) * stride, stride);
-    });
+  try {
+    // The row above the first may still be drawn, or be gone: each range's first row is filtered on its own.
+    for (const auto& [first, count] : state_->Take(top, bottom))
+      state_->Strips(first, first + count, [&](int y, int n) {
+        state_->Pack(y, n, y > first, rows + static_cast<std::ptrdiff_t>(y - top) * stride, stride);
+      });
+  } catch (...) {
+    // These rows are lost, so the file cannot be finished: nobody waits for them.
+    state_->Stop();
+    throw;
+  }
 }
 
 void PngStream::RowsDrawn(int top, int bottom) {
@@ -1216,20 +1238,23 @@ double PngStream::WorkPerPixel() const {
 }
 
 void PngStream::State::PackRest(int threads) {
-  State& s = *this;
   // Every row is finished now: the ones nobody handed over go to the packers, in strips.
   std::vector<std::pair<int, int>> strips;
-  for (const auto& [first, rows] : s.Take(0, s.Height))
-    s.Strips(first, first + rows, [&](int y, int n) { strips.emplace_back(y, n); });
-  if (!strips.empty() && !s.Pixels) {
+  for (const auto& [first, rows] : Take(0, Height))
+    Strips(first, first + rows, [&](int y, int n) { strips.emplace_back(y, n); });
+  if (!strips.empty() && !Pixels) {
     // Rows that were never handed over, and no picture to take them from.
-    s.Stop();
+    Stop();
     return;
   }
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
-    for (std::size_t i = next.fetch_add(1); i < strips.size(); i = next.fetch_add(1))
-      s.Pack(strips[i].first, strips[i].second, true, s.RowAt(strips[i].first), s.Stride);
+    try {
+      for (std::size_t i = next.fetch_add(1); i < strips.size(); i = next.fetch_add(1))
+        Pack(strips[i].first, strips[i].second, true, RowAt(strips[i].first), Stride);
+    } catch (const std::bad_alloc&) {
+      Stop();  // short of memory: Finish says the file is not written
+    }
   };
   // The writer has a core of its own.
   const int packers = std::min<int>(std::max(1, threads - 1), static_cast<int>(strips.size()));
