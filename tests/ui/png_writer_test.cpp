@@ -28,6 +28,14 @@ struct PictureCase {
 };
 std::ostream& operator<<(std::ostream& os, const PictureCase& c) { return os << c.Name; }
 
+/** The pixels whose colour differs between two pictures of the same size; alpha is not compared. */
+int DifferentPixels(const QImage& a, const QImage& b) {
+  int different = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) different += (a.pixel(x, y) & 0xFFFFFFu) != (b.pixel(x, y) & 0xFFFFFFu);
+  return different;
+}
+
 /** Flat areas, lines, gradients and a band of noise: runs, near matches and literals. */
 QImage TestPicture(int w, int h) {
   QImage image(w, h, QImage::Format_RGB32);
@@ -319,10 +327,7 @@ TEST(PngStream, RowsHandedOverInAnyOrderOnManyThreadsGiveThePicture) {
   QImage back;
   ASSERT_TRUE(back.loadFromData(file, "PNG"));
   ASSERT_EQ(back.size(), picture.size());
-  int different = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) different += (back.pixel(x, y) & 0xFFFFFFu) != (picture.pixel(x, y) & 0xFFFFFFu);
-  EXPECT_EQ(different, 0);
+  EXPECT_EQ(DifferentPixels(back, picture), 0);
 }
 
 TEST(PngStream, WithoutAPictureTakesEachBandFromItsRoomBeforeTheRoomIsReused) {
@@ -354,10 +359,7 @@ TEST(PngStream, WithoutAPictureTakesEachBandFromItsRoomBeforeTheRoomIsReused) {
   QImage back;
   ASSERT_TRUE(back.loadFromData(buffer.data(), "PNG"));
   ASSERT_EQ(back.size(), picture.size());
-  int different = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) different += (back.pixel(x, y) & 0xFFFFFFu) != (picture.pixel(x, y) & 0xFFFFFFu);
-  EXPECT_EQ(different, 0);
+  EXPECT_EQ(DifferentPixels(back, picture), 0);
 
   // Rows never handed over, and no picture to take them from: a failure, never a file with holes.
   QBuffer partial;
@@ -430,10 +432,7 @@ TEST(PngStream, AWriterThatFallsBehindHoldsThePackersBackRatherThanTheFileInMemo
   QImage back;
   ASSERT_TRUE(back.loadFromData(device.Bytes(), "PNG"));
   ASSERT_EQ(back.size(), picture.size());
-  int different = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) different += (back.pixel(x, y) & 0xFFFFFFu) != (picture.pixel(x, y) & 0xFFFFFFu);
-  EXPECT_EQ(different, 0);
+  EXPECT_EQ(DifferentPixels(back, picture), 0);
 }
 
 TEST(PngStream, StopsWhenAskedWhenTheDeviceFailsAndWhenDroppedUnfinished) {
