@@ -7,9 +7,9 @@
 
 #include <QTemporaryDir>
 
-#include "design/design.h"
+#include "model/design/design.h"
 #include "io/design_file.h"
-#include "recording_surface.h"
+#include "model/recording_surface.h"
 
 namespace vantrel::bench {
 namespace {

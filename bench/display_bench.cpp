@@ -27,10 +27,10 @@
 
 #include "floor_lines.h"
 #include "line_sets.h"
-#include "painter_surface.h"
-#include "pattern/tiling.h"
-#include "pattern/display_surface.h"
-#include "render/line_raster.h"
+#include "render/painter_surface.h"
+#include "model/pattern/tiling.h"
+#include "ui/pattern/display_surface.h"
+#include "model/raster/line_raster.h"
 
 namespace vantrel::bench {
 namespace {

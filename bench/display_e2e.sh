@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Times the display from outside a benchmark: the built program in Xvfb (with
-# openbox) at 1920 x 1080 and 3840 x 2160, the largest pattern (10 x 10 cells of
-# the hex star, every area at 50 lines), clicks on "Display Pattern" until the
-# complete picture is on the screen. The program reports each display's time from
-# the click to the painted picture when VANTREL_DISPLAY_TIMING is set ("largest"
-# also puts the largest pattern in place). Prints min / median / max of the first
-# display after each start and of the warm displays that follow it.
+# Times the display from outside a benchmark: the program, built with a clock of
+# the benchmark's own (vantrel_display_timing), in Xvfb (with openbox) at
+# 1920 x 1080 and 3840 x 2160, the largest pattern (10 x 10 cells of the hex star,
+# every area at 50 lines) opened as a design file; clicks on "Display Pattern"
+# until the complete picture is on the screen. The timing program reports each
+# display's time from the click to the painted picture. Prints min / median / max
+# of the first display after each start and of the warm displays that follow it.
 #
-#   bash bench/display_e2e.sh BUILD/bin/vantrel BUILD [STARTS] [CLICKS] [SIZES]
+#   bash bench/display_e2e.sh BUILD/bin/vantrel_display_timing BUILD [STARTS] [CLICKS] [SIZES]
 #
 # STARTS program starts per screen size (default 3), CLICKS warm displays after the
 # first of each start (default 20), SIZES "1920x1080 3840x2160" by default.
-# VANTREL_DISPLAY_TIMING=1 in the environment times the program's own pattern (the
+# DISPLAY_TIMING_OWN=1 in the environment times the program's own pattern (the
 # empty one of a fresh start) instead: what the window system alone costs.
 # Not a test: it fails only when the program does not answer.
 STARTS=${3:-3}
@@ -19,7 +19,12 @@ CLICKS=${4:-20}
 SIZES=${5:-1920x1080 3840x2160}
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 
-export VANTREL_DISPLAY_TIMING=${VANTREL_DISPLAY_TIMING:-largest}
+APP=$E2E_BIN
+if [ "${DISPLAY_TIMING_OWN:-}" = 1 ]; then
+  APP=$E2E_DIR/own-design.sh
+  printf '#!/bin/sh\nexec "%s" --own "$@"\n' "$E2E_BIN" >"$APP"
+  chmod +x "$APP"
+fi
 
 timings() { grep -c '^vantrel-display:' "$E2E_DIR/app.log" 2>/dev/null || true; }
 
@@ -64,7 +69,7 @@ for size in $SIZES; do
   e2e_start_x "$size"
   : >"$E2E_DIR/app.log"
   for start in $(seq "$STARTS"); do
-    e2e_start_app
+    e2e_start_app "$APP"
     # The program makes the display ready shortly after its window appears.
     sleep 1
     for click in $(seq $((CLICKS + 1))); do display_once "$w" "$h"; done

@@ -25,11 +25,11 @@
 #include <sys/vfs.h>
 #endif
 
-#include "export/pattern_export.h"
-#include "export/png_writer.h"
+#include "render/pattern_export.h"
+#include "render/png_writer.h"
 #include "line_sets.h"
-#include "pattern/display_surface.h"
-#include "pattern/tiling.h"
+#include "ui/pattern/display_surface.h"
+#include "model/pattern/tiling.h"
 
 namespace vantrel::bench {
 namespace {

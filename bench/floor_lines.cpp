@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "render/line_raster.h"
+#include "model/raster/line_raster.h"
 
 namespace vantrel::bench {
 

@@ -1,10 +1,10 @@
 #include "line_sets.h"
 
-#include "editor/design_area.h"
-#include "editor/element_state.h"
-#include "editor/line_family.h"
-#include "pattern/tiling.h"
-#include "recording_surface.h"
+#include "model/editor/design_area.h"
+#include "model/editor/element_state.h"
+#include "model/editor/line_family.h"
+#include "model/pattern/tiling.h"
+#include "model/recording_surface.h"
 
 namespace vantrel::bench {
 

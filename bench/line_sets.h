@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/element_state.h"
-#include "surface.h"
+#include "model/editor/element_state.h"
+#include "model/surface.h"
 
 namespace vantrel::bench {
 

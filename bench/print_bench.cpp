@@ -10,10 +10,10 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "editor/design_area.h"
-#include "editor/line_family.h"
-#include "pattern/printing.h"
-#include "recording_surface.h"
+#include "model/editor/design_area.h"
+#include "model/editor/line_family.h"
+#include "ui/pattern/printing.h"
+#include "model/recording_surface.h"
 
 namespace vantrel::bench {
 namespace {

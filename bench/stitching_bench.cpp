@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "design/design.h"
-#include "stitching/stitch_template.h"
-#include "stitching/template_document.h"
+#include "model/design/design.h"
+#include "model/stitching/stitch_template.h"
+#include "render/template_document.h"
 
 namespace vantrel::bench {
 namespace {

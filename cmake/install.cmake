@@ -17,6 +17,7 @@ add_custom_target(vantrel_icons ALL DEPENDS ${VANTREL_ICON_PNGS})
 
 install(TARGETS vantrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VANTREL_HELP_SOURCE} DESTINATION ${CMAKE_INSTALL_DATADIR}/vantrel)
+install(FILES ${VANTREL_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DATADIR}/vantrel/examples)
 install(FILES data/org.vantrel.vantrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/org.vantrel.vantrel.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The design file type; the package's trigger updates the MIME database, a plain install does it here.
@@ -56,7 +57,16 @@ set(CPACK_PACKAGE_DESCRIPTION "Straight lines that join evenly spaced points on 
 Vantrel lets you pick one of twenty elements (squares, a circle, hexagons,
 pentagons and stars), fill its numbered areas with line families in any
 colour and line count, choose the cells of a pattern grid of up to 10 by 10,
-and show the tiled pattern over the whole screen or print it.")
+and show the tiled pattern over the whole screen or print it.
+.
+Designs are kept in files, with undo and redo and recovery after a crash;
+twelve example designs come with it. The pattern exports as SVG (a layer per
+colour), PDF or PNG, and turns into a stitching template: numbered hole
+sheets at true size, the stitches thread by thread, and the thread each
+colour needs, played back stitch by stitch in Stitch Along. Exports and
+templates also run from the command line without a display. The window works
+from the keyboard, zooms, follows light and dark themes, and has help for
+every feature.")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vantrel.org/")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -1,8 +1,10 @@
 #include "cli/command_line.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
 #include <QSet>
+#include <QStringDecoder>
 
 #include "cli/exit_status.h"
 
@@ -26,7 +28,8 @@ QString ExitStatusText() {
             "  0  done\n"
             "  2  bad arguments\n"
             "  3  the design file cannot be read or is not a valid design\n"
-            "  4  the output file cannot be written; nothing is left behind\n");
+            "  4  the output file cannot be written, or the machine has not the memory or\n"
+            "     the threads for it; nothing is left behind\n");
 }
 
 QString HelpTextOf(const QCommandLineParser& parser, const std::vector<HeadlessCommand>& commands) {
@@ -52,6 +55,26 @@ QStringList ArgumentsOf(int argc, char* argv[]) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   return arguments;
+}
+
+QString UnreadableArgument(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray given(argv[i]);
+    QStringDecoder decoder(QStringDecoder::System, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(given);
+    if (!decoder.hasError() && QFile::encodeName(text) == given) continue;
+    // Shown with the bytes that are not text spelled out, so the line itself stays readable.
+    QString shown;
+    for (const char c : given) {
+      const auto byte = static_cast<unsigned char>(c);
+      shown += byte >= 0x20 && byte < 0x7F ? QString(QLatin1Char(c))
+                                           : QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return Tr("The argument \"%1\" holds bytes that are not UTF-8 text, so Vantrel cannot name that "
+              "file exactly; rename the file with a name in UTF-8.")
+        .arg(shown);
+  }
+  return {};
 }
 
 ParsedCommandLine ParseCommandLine(const QStringList& arguments,
@@ -96,7 +119,17 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments,
                                   "that a command such as --export reads."),
                                QStringLiteral("[FILE]"));
 
-  if (!parser.parse(arguments)) return Failure(parser.errorText());
+  // "--stats" alone reads as "--stats=text"; the parser knows no option whose value may be left out.
+  QStringList given = arguments;
+  for (const HeadlessCommand& c : commands)
+    for (auto it = c.ValueWhenBare.constBegin(); it != c.ValueWhenBare.constEnd(); ++it)
+      for (qsizetype i = 1; i < given.size(); ++i) {
+        if (given[i] == QStringLiteral("--"))
+          break;
+        if (given[i] == QStringLiteral("--") + it.key() || given[i] == QStringLiteral("-") + it.key())
+          given[i] = QStringLiteral("--%1=%2").arg(it.key(), it.value());
+      }
+  if (!parser.parse(given)) return Failure(parser.errorText());
 
   ParsedCommandLine result;
   if (parser.isSet(QStringLiteral("help"))) {

@@ -17,6 +17,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,8 @@ struct HeadlessCommand {
   QString ValueName;
   /** The command's other options. */
   QList<QCommandLineOption> Options;
+  /** Options that take a value but may stand alone: the value they then have ("stats" -> "text"). */
+  QHash<QString, QString> ValueWhenBare;
   /** Runs the command; a QGuiApplication on the offscreen platform exists by then. */
   std::function<CommandResult(const CommandRequest&)> Run;
 };
@@ -77,5 +80,12 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments,
 
 /** The arguments as the system passed them. */
 QStringList ArgumentsOf(int argc, char* argv[]);
+
+/**
+ * The error line for the first argument (after the program's name) whose bytes are not
+ * text (UTF-8); empty when there is none. Such an argument would name another file than
+ * the one given, so it is refused before anything is read or written.
+ */
+QString UnreadableArgument(int argc, char* argv[]);
 
 }  // namespace vantrel

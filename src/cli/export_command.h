@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "cli/command_line.h"
-#include "export/export_settings.h"
+#include "render/export_settings.h"
 
 namespace vantrel {
 

@@ -3,10 +3,10 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-#include "app/application.h"
 #include "cli/exit_status.h"
 #include "cli/export_command.h"
 #include "cli/template_command.h"
+#include "model/version.h"
 
 namespace vantrel {
 namespace {
@@ -48,7 +48,11 @@ std::vector<HeadlessCommand> HeadlessCommands() {
   return commands;
 }
 
-int RunProgram(int argc, char* argv[]) {
+int RunProgram(int argc, char* argv[], const WindowEntry& openWindow) {
+  if (const QString unreadable = UnreadableArgument(argc, argv); !unreadable.isEmpty()) {
+    PrintLine(stderr, QStringLiteral("vantrel: ") + unreadable);
+    return kExitBadArguments;
+  }
   const std::vector<HeadlessCommand> commands = HeadlessCommands();
   QCommandLineParser parser;
   const ParsedCommandLine parsed = ParseCommandLine(ArgumentsOf(argc, argv), commands, parser);
@@ -57,7 +61,7 @@ int RunProgram(int argc, char* argv[]) {
       PrintLine(stdout, parsed.HelpText);
       return kExitOk;
     case ParsedCommandLine::Mode::Version:
-      PrintLine(stdout, QStringLiteral("Vantrel ") + ProgramVersionText());
+      PrintLine(stdout, QString::fromStdString("Vantrel " + ProgramVersionText()));
       return kExitOk;
     case ParsedCommandLine::Mode::Error:
       PrintLine(stderr, QStringLiteral("vantrel: ") + parsed.Error);
@@ -68,9 +72,7 @@ int RunProgram(int argc, char* argv[]) {
     case ParsedCommandLine::Mode::Window:
       break;
   }
-  WindowStart start;
-  start.DesignFile = parsed.File;
-  return Main(argc, argv, start);
+  return openWindow(argc, argv, parsed.File);
 }
 
 }  // namespace vantrel

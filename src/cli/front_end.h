@@ -3,6 +3,8 @@
 // (on Qt's offscreen platform, no display needed), prints the help or the
 // version, or opens the window.
 
+#include <QString>
+#include <functional>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -12,7 +14,13 @@ namespace vantrel {
 /** The headless commands the command line knows, in the order --help lists them. */
 std::vector<HeadlessCommand> HeadlessCommands();
 
-/** Runs the program for these arguments and returns its exit status. */
-int RunProgram(int argc, char* argv[]);
+/** Opens the program's window with the design file the command line names (empty: none). */
+using WindowEntry = std::function<int(int argc, char* argv[], const QString& designFile)>;
+
+/**
+ * Runs the program for these arguments and returns its exit status; the window,
+ * when the arguments ask for it, is opened through `openWindow`.
+ */
+int RunProgram(int argc, char* argv[], const WindowEntry& openWindow);
 
 }  // namespace vantrel

@@ -10,7 +10,7 @@
 #include "cli/exit_status.h"
 #include "io/design_file.h"
 #include "io/stitch_csv.h"
-#include "stitching/template_document.h"
+#include "render/template_document.h"
 
 namespace vantrel {
 namespace {

@@ -20,8 +20,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include "editor/element_state.h"
-#include "editor/element_types.h"
+#include "model/editor/element_state.h"
+#include "model/editor/element_types.h"
 
 namespace vantrel {
 namespace {
@@ -48,6 +48,98 @@ QString LocationOf(const QByteArray& json, qsizetype offset) {
       lineStart = i + 1;
     }
   return Tr("line %1, column %2").arg(line).arg(offset - lineStart + 1);
+}
+
+// ASCII only: QChar::isDigit also takes the digits of other scripts, which toUInt reads as nothing.
+bool IsHexDigit(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
+/** The JSON string starting after the quote at `i`, escapes decoded; `i` ends on the closing quote. */
+QString ReadJsonString(const QByteArray& json, qsizetype& i) {
+  QString out;
+  QByteArray raw;
+  for (++i; i < json.size() && json[i] != '"'; ++i) {
+    if (json[i] != '\\') {
+      raw += json[i];
+      continue;
+    }
+    out += QString::fromUtf8(raw);
+    raw.clear();
+    const char e = ++i < json.size() ? json[i] : '\0';
+    switch (e) {
+      case 'b': out += QChar(u'\b'); break;
+      case 'f': out += QChar(u'\f'); break;
+      case 'n': out += QChar(u'\n'); break;
+      case 'r': out += QChar(u'\r'); break;
+      case 't': out += QChar(u'\t'); break;
+      case 'u':
+        out += QChar(static_cast<char16_t>(json.mid(i + 1, 4).toUShort(nullptr, 16)));
+        i += 4;
+        break;
+      default: out += QLatin1Char(e); break;
+    }
+  }
+  return out + QString::fromUtf8(raw);
+}
+
+/**
+ * The path of the first key that appears twice in one object of `json` (valid JSON),
+ * as the reader names fields ("fills[1].area"); empty when there is none. QJsonDocument
+ * would keep one of the two silently.
+ */
+QString RepeatedFieldPath(const QByteArray& json) {
+  struct Level {
+    bool Object;
+    QString Path;
+    QSet<QString> Keys;
+    QString Key;
+    int Index = 0;
+  };
+  std::vector<Level> levels;
+  const auto pathHere = [&levels]() -> QString {
+    if (levels.empty()) return {};
+    const Level& l = levels.back();
+    if (l.Object) return l.Path.isEmpty() ? l.Key : l.Path + QLatin1Char('.') + l.Key;
+    return l.Path + QStringLiteral("[%1]").arg(l.Index);
+  };
+  bool keyNext = false;
+  for (qsizetype i = 0; i < json.size(); ++i) {
+    switch (json[i]) {
+      case '{':
+        levels.push_back({true, pathHere(), {}, {}, 0});
+        keyNext = true;
+        break;
+      case '[':
+        levels.push_back({false, pathHere(), {}, {}, 0});
+        break;
+      case '}':
+      case ']':
+        if (!levels.empty()) levels.pop_back();
+        break;
+      case ',':
+        if (levels.empty()) break;
+        if (levels.back().Object)
+          keyNext = true;
+        else
+          ++levels.back().Index;
+        break;
+      case '"': {
+        const QString text = ReadJsonString(json, i);
+        if (!keyNext || levels.empty() || !levels.back().Object) break;
+        keyNext = false;
+        Level& l = levels.back();
+        l.Key = text;
+        if (l.Keys.contains(text)) return pathHere();
+        l.Keys.insert(text);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return {};
 }
 
 /** Reads one JSON object's fields into a design; the first fault wins and stops it. */
@@ -96,7 +188,7 @@ class DesignReader {
     const QString text = value.toString();
     bool hexDigits = text.size() >= 2 && text.startsWith(QLatin1Char('#'));
     for (qsizetype i = 1; hexDigits && i < text.size(); ++i)
-      hexDigits = text[i].isDigit() || (text[i].toLower() >= QLatin1Char('a') && text[i].toLower() <= QLatin1Char('f'));
+      hexDigits = IsHexDigit(text[i]);
     if (!hexDigits) return Fail(where, Tr("\"%1\" is not a colour written \"#RRGGBB\"").arg(text));
     const QString digits = text.mid(1);
     if (digits.size() != 6) {
@@ -289,6 +381,8 @@ std::optional<Design> DesignFromJson(const QByteArray& json, QString* error) {
   if (parseError.error != QJsonParseError::NoError)
     return fail(Tr("%1: %2 (the file is not valid JSON)").arg(LocationOf(json, parseError.offset), parseError.errorString()));
   if (!document.isObject()) return fail(Tr("this is not a Vantrel design (the JSON is not an object)"));
+  if (const QString repeated = RepeatedFieldPath(json); !repeated.isEmpty())
+    return fail(QStringLiteral("%1: %2").arg(repeated, Tr("the field appears more than once")));
   DesignReader reader;
   std::optional<Design> design = reader.Read(document.object());
   if (!design) return fail(reader.Error());

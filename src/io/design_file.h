@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "design/design.h"
+#include "model/design/design.h"
 
 namespace vantrel {
 

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "stitching/stitch_template.h"
+#include "model/stitching/stitch_template.h"
 
 namespace vantrel {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "surface.h"
+#include "model/surface.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "recording_surface.h"
+#include "model/recording_surface.h"
 
 namespace vantrel {
 

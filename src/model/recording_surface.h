@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "surface.h"
+#include "model/surface.h"
 
 namespace vantrel {
 

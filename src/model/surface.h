@@ -147,6 +147,11 @@ class Surface {
   }
   /** Printer only: ends the document and hands it to the printer. */
   virtual bool EndDoc() { return true; }
+  /**
+   * Drawing code says so before each family of lines (an area's fill, a circle
+   * step): a plotter draws a family as one zigzag, whatever came before it.
+   */
+  virtual void BeginFamily() {}
 
   /** Device x of a user x: left edge 0, right edge DeviceWidth(). */
   double ToDeviceX(float x) const { return Map(x, scaleLeft_, DeviceWidth(), scaleWidth_); }

@@ -1,6 +1,14 @@
 // The program's command line, run as a real process with no display: a table of
 // argument cases with their exit statuses and messages.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +17,7 @@
 #include <QTemporaryDir>
 #include <ostream>
 
-#include "design/design.h"
+#include "model/design/design.h"
 #include "io/design_file.h"
 
 namespace vantrel {
@@ -115,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineTest,
     ::testing::Values(
         ArgumentCase{"Help", {QStringLiteral("--help")}, 0, QStringLiteral("Exit status:\n  0  done")},
+        ArgumentCase{"HelpGivesEveryReasonForStatusFour", {QStringLiteral("--help")}, 0,
+                     QStringLiteral("cannot be written, or the machine has not the memory or\n     the threads for it")},
         ArgumentCase{"ShortHelp", {QStringLiteral("-h")}, 0, QStringLiteral("Usage: vantrel [options] [FILE]")},
         ArgumentCase{"Version", {QStringLiteral("--version")}, 0, QStringLiteral("Vantrel 2.0\n")},
         ArgumentCase{"HelpWinsOverOtherArguments", {QStringLiteral("a.vantrel"), QStringLiteral("--help")}, 0,
@@ -146,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"FormatNotToldByTheName", Args("--export out.gif good.vantrel"), 2,
                      QStringLiteral("cannot be told from 'out.gif'")},
         ArgumentCase{"UnknownFormat", Args("--export out.png --format gif good.vantrel"), 2,
-                     QStringLiteral("svg, pdf or png, not 'gif'")},
+                     QStringLiteral("svg, pdf, png, hpgl or gcode, not 'gif'")},
         ArgumentCase{"MalformedSize", Args("--export out.png --size 300 good.vantrel"), 2,
                      QStringLiteral("WIDTHxHEIGHT")},
         ArgumentCase{"PngTooLarge", Args("--export out.png --size 20000x100 good.vantrel"), 2,
@@ -160,7 +170,76 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"ExportOptionWithoutExport", Args("--black good.vantrel"), 2,
                      QStringLiteral("--black goes only with --export")},
         ArgumentCase{"ExportGivenTwice", Args("--export a.png --export b.png good.vantrel"), 2,
-                     QStringLiteral("more than once")}),
+                     QStringLiteral("more than once")},
+        // Numbers that are not finite, which toDouble reads without complaint.
+        ArgumentCase{"MarginNan", Args("--export out.pdf --margin nan good.vantrel"), 2, QStringLiteral("--margin")},
+        ArgumentCase{"MarginInf", Args("--export out.pdf --margin inf good.vantrel"), 2, QStringLiteral("--margin")},
+        ArgumentCase{"MarginMinusInf", Args("--export out.pdf --margin -inf good.vantrel"), 2, QStringLiteral("--margin")},
+        ArgumentCase{"SizeTooManyDigits",
+                     {QStringLiteral("--export"), QStringLiteral("out.svg"), QStringLiteral("--size"),
+                      QString(400, QLatin1Char('9')) + QStringLiteral("x100"), QStringLiteral("good.vantrel")},
+                     2, QStringLiteral("--size")},
+        ArgumentCase{"SizeNan", Args("--export out.pdf --size nanx100 good.vantrel"), 2, QStringLiteral("--size")}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Names given as bytes that are not UTF-8 cannot pass through Qt's strings unchanged:
+// they are refused as such, and no file is read or written under another name.
+struct ByteNameCase {
+  const char* Name;
+  const char* Script;  // run by sh with the program as $0, in the test's folder
+};
+std::ostream& operator<<(std::ostream& os, const ByteNameCase& c) { return os << c.Name; }
+
+class ByteNameTest : public ::testing::TestWithParam<ByteNameCase> {};
+
+/** The names in `dir` as raw bytes, so that none is read through a conversion. */
+std::vector<std::string> RawNames(const QString& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(QFile::encodeName(dir).constData())) {
+    while (dirent* e = ::readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_P(ByteNameTest, IsRefusedForWhatItIsAndNothingIsWritten) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray json = DesignToJson(SmallDesign());
+  for (const char* name : {"good.vantrel", "bad\xffname.vantrel"}) {
+    const std::string path = QFile::encodeName(dir.path()).toStdString() + "/" + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, json.constData(), static_cast<std::size_t>(json.size())), json.size());
+    ::close(fd);
+  }
+  const std::vector<std::string> before = RawNames(dir.path());
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+  env.insert(QStringLiteral("HOME"), dir.path());
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+  env.insert(QStringLiteral("XDG_STATE_HOME"), dir.path());
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.setWorkingDirectory(dir.path());
+  process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(GetParam().Script),
+                                            QStringLiteral(VANTREL_PROGRAM)});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+  EXPECT_EQ(process.exitCode(), 2) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("not UTF-8"))) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("\\xff"))) << err.toStdString();
+  EXPECT_FALSE(err.contains(QStringLiteral("No such file"))) << err.toStdString();
+  EXPECT_EQ(RawNames(dir.path()), before) << "a file was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ByteNameTest,
+    ::testing::Values(ByteNameCase{"Design", "exec \"$0\" --export out.svg \"$(printf 'bad\\377name.vantrel')\""},
+                      ByteNameCase{"Output", "exec \"$0\" --export \"$(printf '\\377\\376.svg')\" good.vantrel"},
+                      ByteNameCase{"WindowFile", "exec \"$0\" \"$(printf 'bad\\377name.vantrel')\""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

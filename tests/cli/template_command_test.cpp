@@ -12,10 +12,10 @@
 #include <ostream>
 
 #include "cli/exit_status.h"
-#include "design/design.h"
+#include "model/design/design.h"
 #include "io/design_file.h"
 #include "io/stitch_csv.h"
-#include "stitching/stitch_template.h"
+#include "model/stitching/stitch_template.h"
 
 namespace vantrel {
 namespace {
@@ -146,6 +146,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral("--template"), QStringLiteral("OUT/t.pdf"), QStringLiteral("--width-mm"), QStringLiteral("wide"),
                    QStringLiteral("DESIGN")},
                   kExitBadArguments, QStringLiteral("\"wide\"")},
+        ErrorCase{"WidthNan",
+                  {QStringLiteral("--template"), QStringLiteral("OUT/t.pdf"), QStringLiteral("--width-mm"), QStringLiteral("nan"),
+                   QStringLiteral("DESIGN")},
+                  kExitBadArguments, QStringLiteral("\"nan\"")},
+        ErrorCase{"SpacingInf",
+                  {QStringLiteral("--template"), QStringLiteral("OUT/t.csv"), QStringLiteral("--spacing-mm"), QStringLiteral("inf"),
+                   QStringLiteral("DESIGN")},
+                  kExitBadArguments, QStringLiteral("\"inf\"")},
         ErrorCase{"SpacingTooSmall",
                   {QStringLiteral("--template"), QStringLiteral("OUT/t.csv"), QStringLiteral("--spacing-mm"), QStringLiteral("0"),
                    QStringLiteral("DESIGN")},

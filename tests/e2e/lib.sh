@@ -207,6 +207,19 @@ e2e_wait_window() {  # NAME-REGEX TIMEOUT-S: prints the id of a visible window o
   return 1
 }
 
+e2e_wait_popup() {  # TIMEOUT-S [WINDOW...]: prints the id of a visible window of the program
+  # besides the main window and the windows named (a popup menu), once one shows
+  local t=$1 i w; shift
+  for i in $(seq $((t * 10))); do
+    for w in $(e2e_windows); do
+      [ "$w" != "$E2E_WID" ] && [[ " $* " != *" $w "* ]] && { echo "$w"; return 0; }
+    done
+    e2e_app_alive || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
 e2e_window_shows() {  # WINDOW: true while the window exists and is mapped
   # Asked of the one window: a search over all of them can fail, and list nothing,
   # when some other window goes away while it runs.

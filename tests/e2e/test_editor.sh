@@ -30,11 +30,26 @@ e2e_expect "the pentagon hides the pattern grid" 10 grid_hidden
 # Back to type 0 through the design area's right-button popup: its first Down
 # reaches item 0.
 e2e_click_elem 0.3 0.2 3
-sleep 0.5
+e2e_wait_popup 10 >/dev/null || e2e_fail "a right press on the design area opened no popup"
 e2e_keys Down Return
 e2e_check "the design area's popup chooses 'Square, Sides, Full Line'" \
   e2e_wait_title '^Vantrel: Square, Sides, Full Line( - .+)?$' 10
 e2e_expect "the pattern grid is back for the square" 10 grid_shown
+
+cell_dark() {  # ROW COLUMN: dark pixels inside cell (row, column) of the 4 by 4 grid
+  local x y w h
+  read -r x y w h < <(e2e_control PatternPicker)
+  local q
+  q=$(awk -v x="$x" -v y="$y" -v w="$w" -v h="$h" -v r="$1" -v c="$2" 'BEGIN {
+    cw = (w - 2) / 4; ch = (h - 2) / 4
+    printf "dark:%d:%d:%d:%d:100", x + 1 + (c - 1) * cw + 3, y + 1 + (r - 1) * ch + 3, x + 1 + c * cw - 3, y + 1 + r * ch - 3 }')
+  e2e_pixels "$(e2e_shot cells)" "$q"
+}
+cell_click() {  # ROW COLUMN BUTTON
+  e2e_click PatternPicker "$3" "$(e2e_calc "($2 - 0.5) / 4")" "$(e2e_calc "($1 - 0.5) / 4")"
+}
+cell_empty() { [ "$(cell_dark "$1" "$2")" -eq 0 ]; }
+cell_marked() { [ "$(cell_dark "$1" "$2")" -gt 5 ]; }
 
 # ---- fills --------------------------------------------------------------------
 MAP=$(e2e_design_map)
@@ -60,10 +75,16 @@ e2e_check "area 0 is bare before its marker is clicked" lacks_family "$AREA0" 12
 before=$(e2e_shot design-before)
 e2e_click_elem -0.83 -0.9   # 0.07 beside marker 0
 e2e_click_elem 0.5 0.5      # no marker near
-sleep 0.5
+# The program handles presses in order, and paints the window in one go: once a
+# later click on the pattern grid shows, the two presses before it have been handled
+# and painted. The cell is set back the same way.
+cell_click 1 1 1
+e2e_expect "a click on cell (1, 1) after the presses removes its X" 10 cell_empty 1 1
 unchanged() {
   cmp -s <(e2e_region_rgb "$before" "$(e2e_control Picture1)") <(e2e_region_rgb "$(e2e_shot design)" "$(e2e_control Picture1)"); }
 e2e_check "presses beside the markers change nothing on the design area" unchanged
+cell_click 1 1 1
+e2e_expect "a second click on cell (1, 1) brings its X back" 10 cell_marked 1 1
 e2e_click_elem -0.95 -0.86  # inside marker 0's hit box
 e2e_expect "a press inside marker 0's box draws the family of area 0, 12 lines, in black" 10 \
   shows_family "$AREA0" 12 000000 100
@@ -128,20 +149,6 @@ e2e_click_elem -0.9 -0.9
 e2e_expect "a fill on navy is drawn in red, 7 lines" 10 shows_family "$AREA0" 7 800000 60
 
 # ---- pattern cells ------------------------------------------------------------
-cell_dark() {  # ROW COLUMN: dark pixels inside cell (row, column) of the 4 by 4 grid
-  local x y w h
-  read -r x y w h < <(e2e_control PatternPicker)
-  local q
-  q=$(awk -v x="$x" -v y="$y" -v w="$w" -v h="$h" -v r="$1" -v c="$2" 'BEGIN {
-    cw = (w - 2) / 4; ch = (h - 2) / 4
-    printf "dark:%d:%d:%d:%d:100", x + 1 + (c - 1) * cw + 3, y + 1 + (r - 1) * ch + 3, x + 1 + c * cw - 3, y + 1 + r * ch - 3 }')
-  e2e_pixels "$(e2e_shot cells)" "$q"
-}
-cell_click() {  # ROW COLUMN BUTTON
-  e2e_click PatternPicker "$3" "$(e2e_calc "($2 - 0.5) / 4")" "$(e2e_calc "($1 - 0.5) / 4")"
-}
-cell_empty() { [ "$(cell_dark "$1" "$2")" -eq 0 ]; }
-cell_marked() { [ "$(cell_dark "$1" "$2")" -gt 5 ]; }
 
 e2e_check "cell (2, 3) carries its X at start" cell_marked 2 3
 cell_click 2 3 1

@@ -65,9 +65,9 @@ bar_keys alt+f Left Return
 e2e_check "Left from File wraps round to Help" help_title_is 'Vantrel Help: Contents'
 help_menu h
 bar_keys alt+l
-sleep 0.3
+LINES_MENU=$(e2e_wait_popup 10 "$HELP") || e2e_fail "Alt+L opened no Lines menu"
 xdotool mousemove --window "$E2E_WID" "$((W - 25))" "$((menu_h / 2))"
-sleep 0.5
+e2e_wait_popup 10 "$HELP" "$LINES_MENU" >/dev/null || e2e_fail "hovering over Help while Lines is open opened no other menu"
 e2e_keys Down Return
 e2e_check "hovering over Help while Lines is open opens Help" help_title_is 'Vantrel Help: Contents'
 help_menu h
@@ -102,23 +102,29 @@ open_about() {
 }
 click_main() {  # a click on the main window's design area, which the About box blocks
   xdotool mousemove --window "$E2E_WID" "$(($(e2e_tw 4000) / 2))" "$((E2E_MENU_H + $(e2e_tw 2000)))" click 1
-  sleep 0.5
 }
-main_blocked() {  # the About box is modal: a click on the End button does not end the program
-  local before
-  before=$(e2e_title)
+click_end() {  # a click on the End button, which the About box blocks
   xdotool mousemove --window "$E2E_WID" "$(($(e2e_tw 5520) + 20))" "$((E2E_MENU_H + $(e2e_tw 5445) + 10))" click 1
-  sleep 0.5
-  e2e_app_alive && [ "$(e2e_title)" = "$before" ] && e2e_windows | grep -qx "$ABOUT"
+}
+no_prompt() {  # no question box ("Vantrel") of the program shows
+  local w
+  for w in $(e2e_windows); do [ "$(xdotool getwindowname "$w" 2>/dev/null)" = Vantrel ] && return 1; done
+  return 0
 }
 
 open_about
 echo "ok: Help > About shows 'About Vantrel'"
 e2e_check "the About box's frame is centred on its first showing" about_frame_centred "$ABOUT"
 e2e_check "the About box is 4995 twips wide" test "$(e2e_geometry "$ABOUT" | cut -d' ' -f3)" -eq "$(e2e_tw 4995)"
-e2e_check "while the About box is open the End button does nothing" main_blocked
+# The program handles the click before the Escape after it: once the About box has
+# gone, a click that got through would show (the window ended, asking, or retitled).
+TITLE_BEFORE=$(e2e_title)
+click_end
+e2e_check "a click on the blocked End button leaves the About box active" e2e_wait_active "$ABOUT" 10
 e2e_keys Escape
 e2e_check "after that click Escape still closes the About box" e2e_wait_gone "$ABOUT" 10
+main_untouched() { e2e_app_alive && e2e_window_shows "$E2E_WID" && [ "$(e2e_title)" = "$TITLE_BEFORE" ] && no_prompt; }
+e2e_check "while the About box was open the End button did nothing" main_untouched
 
 for at in "0 0" "$((SCREEN_W - W - 2)) $((SCREEN_H - $(e2e_geometry "$E2E_WID" | cut -d' ' -f4) - 22))" "300 120"; do
   xdotool windowmove --sync "$E2E_WID" $at 2>/dev/null || true
@@ -139,8 +145,13 @@ e2e_check "'About the Author' shows topic 350 in the help window" \
 read -r hx hy hw hh < <(e2e_geometry "$HELP")
 xdotool mousemove "$((hx + hw / 2))" "$((hy + hh / 2))" click 1
 e2e_check "the help viewer takes the focus while the About box is open" e2e_wait_active "$HELP" 10
-help_still_usable() { sleep 0.5; [ "$(xdotool getactivewindow)" = "$HELP" ] && e2e_windows | grep -qx "$ABOUT"; }
-e2e_check "and keeps it, the About box staying open" help_still_usable
+# Alt+Left goes back a topic: once the viewer has taken that key, the focus
+# change before it has been handled by the program too.
+e2e_keys alt+Left
+went_back() { ! xdotool getwindowname "$HELP" | grep -qx 'Vantrel Help - About the Author'; }
+e2e_check "the help viewer takes keys while the About box is open" e2e_retry 10 went_back
+help_still_usable() { [ "$(xdotool getactivewindow)" = "$HELP" ] && e2e_windows | grep -qx "$ABOUT"; }
+e2e_check "and keeps the focus, the About box staying open" help_still_usable
 click_main
 e2e_check "a click on the blocked main window makes the About box active" e2e_wait_active "$ABOUT" 10
 e2e_keys Escape

@@ -27,6 +27,11 @@ if command -v update-mime-database >/dev/null; then
 fi
 e2e_check "the menu entry opens design files" grep -qx 'MimeType=application/x-vantrel;' "$PREFIX/share/applications/org.vantrel.vantrel.desktop"
 e2e_check "the installed help file is the one in the source tree" cmp -s "$PREFIX/share/vantrel/vantrel.hlp" "$E2E_SRC/data/vantrel.hlp"
+for f in "$E2E_SRC"/data/examples/*.vantrel; do
+  e2e_check "the example $(basename "$f") is installed as it is" cmp -s "$PREFIX/share/vantrel/examples/$(basename "$f")" "$f"
+done
+e2e_check "the installed program exports an installed example" \
+  "$PREFIX/bin/vantrel" --export "$E2E_DIR/rose.png" --size 64x48 "$PREFIX/share/vantrel/examples/circle-rose.vantrel"
 for s in 16 32 48 64 128 256; do
   f=share/icons/hicolor/${s}x$s/apps/vantrel.png
   e2e_check "$f is a ${s}x$s PNG" test "$(/usr/bin/identify -format '%m %wx%h' "$PREFIX/$f" 2>/dev/null)" = "PNG ${s}x$s"
@@ -105,6 +110,7 @@ for f in ./usr/bin/vantrel ./usr/share/vantrel/vantrel.hlp ./usr/share/applicati
   ./usr/share/doc/vantrel/copyright ./usr/share/doc/vantrel/changelog.gz; do
   e2e_check "the package holds $f" grep -qx -- "$f" "$E2E_DIR/deb-files.txt"
 done
+e2e_check "the package holds the examples" grep -qx './usr/share/vantrel/examples/circle-rose.vantrel' "$E2E_DIR/deb-files.txt"
 e2e_check "the package holds the design file type" grep -qx './usr/share/mime/packages/org.vantrel.vantrel.xml' "$E2E_DIR/deb-files.txt"
 e2e_check "and no MIME cache of its own (the system's trigger builds it)" bash -c "! grep -q '^./usr/share/mime/mime.cache' '$E2E_DIR/deb-files.txt'"
 e2e_check "the package holds no help file beside the program" bash -c "! grep -qx './usr/bin/vantrel.hlp' '$E2E_DIR/deb-files.txt'"
@@ -148,9 +154,23 @@ e2e_keys alt+h c
 HELP=$(e2e_wait_window '^Vantrel Help' 30) || e2e_fail "Help > Contents opened no help window"
 e2e_check "Help > Contents finds the help in /usr/share/vantrel and shows the contents" \
   e2e_retry 10 bash -c "xdotool getwindowname $HELP | grep -qx 'Vantrel Help - Vantrel Help: Contents'"
+xdotool windowactivate --sync "$E2E_WID" 2>/dev/null || true
+e2e_keys alt+f m Return
+e2e_check "File > Open Example opens the first installed example (the circle rose)" \
+  e2e_retry 20 bash -c "xdotool getwindowname $E2E_WID | grep -qx 'Vantrel: Circle'"
 e2e_click EndButton
 rc=$(e2e_wait_app_exit 30) || e2e_fail "the End button did not end the installed program"
 e2e_check "the installed program ends cleanly" test "$rc" -eq 0
+
+# An example named on the command line opens as an untitled copy, like one from the menu.
+printf '#!/bin/sh\nexec /usr/bin/vantrel /usr/share/vantrel/examples/hexagon-corners.vantrel\n' >"$E2E_DIR/open-example.sh"
+chmod +x "$E2E_DIR/open-example.sh"
+e2e_start_app "$E2E_DIR/open-example.sh"
+e2e_check "vantrel /usr/share/vantrel/examples/hexagon-corners.vantrel shows it, untitled" \
+  e2e_retry 20 bash -c "xdotool getwindowname $E2E_WID | grep -qx 'Vantrel: Hexagon, Corners, Full Line'"
+e2e_click EndButton
+rc=$(e2e_wait_app_exit 30) || e2e_fail "the End button did not end the installed program"
+e2e_check "it ends at once, with nothing to save" test "$rc" -eq 0
 
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -o DPkg::Lock::Timeout=120 vantrel >"$E2E_DIR/apt-remove.log" 2>&1 ||
   dpkg -r vantrel >>"$E2E_DIR/apt-remove.log" 2>&1 || e2e_fail "removing the package failed"

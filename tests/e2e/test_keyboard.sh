@@ -45,7 +45,7 @@ read -r SCREEN_W SCREEN_H < <(e2e_screen_size)
 e2e_keys F11
 DISP=$(e2e_wait_sized_window "$SCREEN_W" "$SCREEN_H" 30) || e2e_fail "F11 showed no full-screen window"
 echo "ok: F11 shows the display"
-sleep 0.5
+e2e_check "the display is the active window, so it takes the keys" e2e_wait_active "$DISP" 10
 e2e_keys Escape
 e2e_check "Escape leaves the display" e2e_wait_gone "$DISP" 10
 e2e_check "the main window is active again" e2e_wait_active "$E2E_WID" 10

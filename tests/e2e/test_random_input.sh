@@ -6,6 +6,11 @@
 #
 # The run is replayable: VANTREL_E2E_SEED=<seed> gives the same events (the seed
 # is printed), VANTREL_E2E_EVENTS sets their number.
+#
+# The storm reaches the file dialogs, whose keys and buttons rename, delete and make
+# folders. The program runs in a sandbox (sandbox.sh): its home, which is also its
+# working folder, and its runtime folder are the only places it can write; at the end
+# the test checks that nothing outside them changed.
 source "$(dirname "$0")/lib.sh"
 
 e2e_is_sanitizer_build || e2e_skip "the random input run belongs to the sanitizer build (VANTREL_SANITIZE=ON)"
@@ -21,7 +26,35 @@ e2e_start_x 1280x1024
 # where they would mix with the print tests' jobs: with no spooler to reach, the
 # program reports the missing printer and offers a PDF in the private home instead.
 export CUPS_SERVER=$E2E_DIR/no-spooler.sock
-e2e_start_app
+command -v unshare >/dev/null && [ "$(id -u)" = 0 ] || e2e_skip "the sandbox needs unshare and root"
+SANDBOX=$HOME
+mkdir -p "$SANDBOX"
+printf '#!/bin/sh\nexec sh "%s" "%s" "%s" -- "%s"\n' "$E2E_LIB/sandbox.sh" "$SANDBOX" "$XDG_RUNTIME_DIR" "$E2E_BIN" \
+  >"$E2E_DIR/sandboxed"
+chmod +x "$E2E_DIR/sandboxed"
+# Outside the sandbox: the source tree and the build's programs, whole; the run's own
+# folder and its parent by their entries, which only this script adds to.
+outside_state() {
+  {
+    find "$E2E_SRC" -path "$E2E_SRC/build*" -prune -o -path "$E2E_SRC/.git" -prune -o -printf '%p %y %s %T@ %m\n'
+    find "$E2E_BUILD" -maxdepth 1 -printf '%p %y %m\n'
+    find "$E2E_BUILD/bin" -printf '%p %y %s %T@ %m\n' 2>/dev/null || true
+  } | LC_ALL=C sort >"$1.whole"
+  {
+    find "$E2E_DIR" -maxdepth 1 -printf '%p %y %m\n'
+    find "$(dirname "$E2E_DIR")" -maxdepth 1 -name "$(basename "$E2E_DIR")" -printf '%p %y %m\n'
+  } | LC_ALL=C sort >"$1.entries"
+}
+outside_state "$E2E_DIR/outside.before"
+# The sandbox itself holds: nothing can be made outside it.
+touch "$E2E_DIR/outside.probe"
+rc=0
+sh "$E2E_LIB/sandbox.sh" "$SANDBOX" -- sh -c "rm -f '$E2E_DIR/outside.probe'; : >'$SANDBOX/inside.probe'" 2>/dev/null || rc=$?
+[ "$rc" != 77 ] || e2e_skip "no private mount namespace can be made here"
+e2e_check "the sandbox keeps the run's folder unchanged" test -e "$E2E_DIR/outside.probe"
+e2e_check "and lets the program write its home" test -e "$SANDBOX/inside.probe"
+rm -f "$E2E_DIR/outside.probe" "$SANDBOX/inside.probe"
+e2e_start_app "$E2E_DIR/sandboxed"
 read -r _ _ WIN_W WIN_H < <(e2e_geometry "$E2E_WID")
 read -r END_X END_Y END_W END_H < <(e2e_control EndButton)
 
@@ -172,7 +205,8 @@ e2e_check "no sanitizer report in the program's output" test -z "$report"
 # The storm may have zoomed the window: back to actual size and measure again.
 settle
 e2e_keys ctrl+0
-sleep 0.5
+actual_size() { local w; read -r _ _ w _ < <(e2e_geometry "$E2E_WID"); [ "$w" -eq "$(e2e_tw "$E2E_CLIENT_W_TWIPS")" ]; }
+e2e_retry 10 actual_size || e2e_fail "Ctrl+0 did not bring the window back to its actual size"
 e2e_measure
 e2e_click EndButton
 e2e_answer_prompt alt+d   # the design has changed: Discard
@@ -184,3 +218,7 @@ stored_position() {
 }
 e2e_check "the settings file $(basename "$conf") holds [StartUp] Top and Left" stored_position
 e2e_check "still no sanitizer report at the end" test -z "$(sanitizer_report || true)"
+outside_state "$E2E_DIR/outside.after"
+changed=$( (diff "$E2E_DIR/outside.before.whole" "$E2E_DIR/outside.after.whole"
+  diff "$E2E_DIR/outside.before.entries" "$E2E_DIR/outside.after.entries" | grep '^<') | grep '^[<>]' | head -5 | tr '\n' ' ' || true)
+e2e_check "nothing outside the sandbox changed${changed:+: $changed}" test -z "$changed"

@@ -45,9 +45,10 @@ xdotool windowactivate --sync "$BOX" 2>/dev/null || true
 e2e_keys alt+r
 e2e_check "Restore brings the design back as unsaved changes" \
   e2e_wait_title '^Vantrel: Square, Sides, Full Line - Untitled \*$' 10
-sleep 0.3
-e2e_check "the restored design looks exactly as before the kill" same_picture "$(e2e_shot restored)"
-e2e_check "the restored file is taken away" test ! -e "$LEFT"
+shows_same_picture() { same_picture "$(e2e_shot "$1")"; }
+e2e_expect "the restored design looks exactly as before the kill" 10 shows_same_picture restored
+e2e_check "the restored file is taken away once the design is in the new recovery file" \
+  e2e_retry 5 test ! -e "$LEFT"
 
 # End asks about the unsaved changes; Discard ends cleanly and removes the recovery file.
 e2e_click EndButton
@@ -62,8 +63,7 @@ chmod +x "$E2E_DIR/open-garden"
 e2e_start_app "$E2E_DIR/open-garden"
 e2e_check "vantrel FILE opens the design, named in the title" \
   e2e_wait_title '^Vantrel: Square, Sides, Full Line - garden\.vantrel$' 10
-sleep 0.3
-e2e_check "and it looks as it did" same_picture "$(e2e_shot opened)"
+e2e_expect "and it looks as it did" 10 shows_same_picture opened
 e2e_click EndButton
 rc=$(e2e_wait_app_exit 30) || e2e_fail "End did not end the program with an unmodified design"
 e2e_check "an unmodified design ends at once (exit code $rc)" test "$rc" = 0

@@ -12,10 +12,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "editor/design_area.h"
-#include "editor/element_types.h"
-#include "pattern/tiling.h"
-#include "recording_surface.h"
+#include "model/editor/design_area.h"
+#include "model/editor/element_types.h"
+#include "model/pattern/tiling.h"
+#include "model/recording_surface.h"
 
 namespace vantrel {
 namespace {
@@ -197,6 +197,21 @@ const BadText kBadTexts[] = {
     {"CellRowShort", "\"####\",", "\"###\",", "cells[0]: has 3 cells, not 4"},
     {"CellOddMark", "\"####\",", "\"#x##\",", "cells[0]: a cell is"},
     {"StretchText", "\"stretch\": true", "\"stretch\": \"yes\"", "stretch: must be true or false"},
+    // Digits of other scripts pass QChar::isDigit but are no hexadecimal digits.
+    {"ColourArabicIndicDigits", "\"color\": \"#FF0000\"", "\"color\": \"#FF\u0660\u0660FF\"",
+     "fills[0].color: \"#FF\u0660\u0660FF\" is not a colour"},
+    {"ColourFullwidthDigits", "\"lineColor\": \"#000000\"", "\"lineColor\": \"#\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16\"",
+     "lineColor: \"#\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16\" is not a colour"},
+    {"ColourDevanagariDigits", "\"backColor\": \"#FFFFFF\"", "\"backColor\": \"#\u0967\u0968\u0969ABC\"",
+     "backColor: \"#\u0967\u0968\u0969ABC\" is not a colour"},
+    // JSON readers keep one of two equal keys; the file is refused instead, naming the field.
+    {"DuplicateTopField", "\"stretch\": true", "\"stretch\": true, \"stretch\": false",
+     "stretch: the field appears more than once"},
+    {"DuplicateFillField", "\"area\": 5", "\"area\": 5, \"area\": 7", "fills[1].area: the field appears more than once"},
+    {"DuplicateThroughAnEscape", "\"lines\": 12", "\"lines\": 12, \"\\u006Cines\": 40",
+     "fills[0].lines: the field appears more than once"},
+    {"DuplicateFormat", "\"version\": 1,", "\"version\": 1, \"format\": \"vantrel-design\",",
+     "format: the field appears more than once"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BadDesignText, ::testing::ValuesIn(kBadTexts),

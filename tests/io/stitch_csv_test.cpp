@@ -5,9 +5,9 @@
 #include <QList>
 #include <QTemporaryDir>
 
-#include "design/design.h"
+#include "model/design/design.h"
 #include "io/stitch_csv.h"
-#include "stitching/stitch_template.h"
+#include "model/stitching/stitch_template.h"
 
 namespace vantrel {
 namespace {

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "editor/design_area.h"
+#include "model/editor/design_area.h"
 #include "element_test_support.h"
-#include "elements/circle.h"
+#include "model/elements/circle.h"
 
 namespace vantrel {
 namespace {

@@ -1,12 +1,12 @@
-#include "design/design.h"
+#include "model/design/design.h"
 
 #include <gtest/gtest.h>
 
-#include "editor/design_area.h"
-#include "editor/element_types.h"
+#include "model/editor/design_area.h"
+#include "model/editor/element_types.h"
 #include "pattern_test_support.h"
-#include "pattern/tiling.h"
-#include "recording_surface.h"
+#include "model/pattern/tiling.h"
+#include "model/recording_surface.h"
 
 namespace vantrel {
 namespace {

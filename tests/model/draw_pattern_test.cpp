@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "editor/element_types.h"
-#include "editor/line_family.h"
-#include "pattern/tiling.h"
+#include "model/editor/element_types.h"
+#include "model/editor/line_family.h"
+#include "model/pattern/tiling.h"
 #include "pattern_test_support.h"
-#include "recording_surface.h"
+#include "model/recording_surface.h"
 
 namespace vantrel {
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "editor/design_area.h"
-#include "editor/element_state.h"
-#include "recording_surface.h"
+#include "model/editor/design_area.h"
+#include "model/editor/element_state.h"
+#include "model/recording_surface.h"
 
 namespace vantrel::testing {
 

@@ -1,4 +1,4 @@
-#include "pattern/fit.h"
+#include "model/pattern/fit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor/line_family.h"
+#include "model/editor/line_family.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <tuple>
 #include <vector>
 
-#include "recording_surface.h"
-#include "render/cell_surface.h"
-#include "render/line_raster.h"
+#include "model/recording_surface.h"
+#include "model/raster/cell_surface.h"
+#include "model/raster/line_raster.h"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "render/line_raster.h"
+#include "model/raster/line_raster.h"
 
 #include <gtest/gtest.h>
 
@@ -703,11 +703,42 @@ class MaskGuard {
   cpu_set_t saved_;
 };
 
+// The threads a drawing's work pays for, where the machine has CPUs enough.
+struct WorkCase {
+  const char* Name;
+  int Width, Height;
+  std::size_t Lines;
+  int Asked;
+  int Threads;
+};
+
+class ThreadsForWork : public ::testing::TestWithParam<WorkCase> {};
+
+TEST_P(ThreadsForWork, FollowTheLinesAndThePixelsOfThePicture) {
+  const WorkCase& c = GetParam();
+  LineRaster raster(LineRaster::InBands{}, c.Width, c.Height);
+  EXPECT_EQ(raster.ThreadsFor(c.Lines, c.Asked), std::min(c.Threads, LineRaster::UsableCpus()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineRaster, ThreadsForWork,
+    ::testing::Values(
+        // The largest pattern on a full-HD screen: 15 threads asked draw it on 8.
+        WorkCase{"FullHdOnFifteen", 1920, 1080, 214'200, 15, 8},
+        WorkCase{"FullHdOnEight", 1920, 1080, 214'200, 8, 8},
+        WorkCase{"FullHdOnTwo", 1920, 1080, 214'200, 2, 2},
+        WorkCase{"UltraHdOnSixtyFour", 3840, 2160, 214'200, 64, 32},
+        WorkCase{"SmallPictureManyLines", 256, 256, 1'000'000, 64, 1},
+        WorkCase{"LargePictureFewLines", 16384, 16384, 2'500, 64, 3},
+        WorkCase{"NoLines", 1920, 1080, 0, 64, 1}),
+    [](const ::testing::TestParamInfo<WorkCase>& info) { return std::string(info.param.Name); });
+
 TEST(LineRaster, ThreadsFollowTheCpusTheProcessMayUse) {
   MaskGuard guard;
   const int allowed = CPU_COUNT(&guard.Saved());
   EXPECT_EQ(LineRaster::UsableCpus(), allowed);
-  LineRaster raster(100, 100);
+  // A picture large enough to pay for every CPU, drawn in bands so that it needs no memory.
+  LineRaster raster(LineRaster::InBands{}, 16384, 16384);
   EXPECT_EQ(raster.ThreadsFor(1'000'000, 1000), allowed) << "never more threads than CPUs";
   EXPECT_EQ(raster.ThreadsFor(10, 1000), 1) << "a few lines are quicker on one thread";
   // Down to one CPU, then to two where there are two.

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "editor/design_area.h"
-#include "editor/element_types.h"
-#include "editor/key_navigation.h"
+#include "model/editor/design_area.h"
+#include "model/editor/element_types.h"
+#include "model/editor/key_navigation.h"
 #include "element_test_support.h"
-#include "elements/circle.h"
-#include "pattern/pattern_grid.h"
+#include "model/elements/circle.h"
+#include "model/pattern/pattern_grid.h"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "pattern/pattern_grid.h"
+#include "model/pattern/pattern_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "recording_surface.h"
+#include "model/recording_surface.h"
 
 namespace vantrel {
 namespace {

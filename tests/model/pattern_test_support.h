@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "editor/element_state.h"
-#include "editor/element_types.h"
+#include "model/editor/element_state.h"
+#include "model/editor/element_types.h"
 
 namespace vantrel {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/design_area.h"
+#include "model/editor/design_area.h"
 #include "element_test_support.h"
 
 namespace vantrel {

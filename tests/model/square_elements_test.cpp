@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/design_area.h"
-#include "editor/line_family.h"
+#include "model/editor/design_area.h"
+#include "model/editor/line_family.h"
 #include "element_test_support.h"
 
 namespace vantrel {

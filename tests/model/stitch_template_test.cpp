@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "design/design.h"
-#include "editor/line_family.h"
-#include "pattern/tiling.h"
+#include "model/design/design.h"
+#include "model/editor/line_family.h"
+#include "model/pattern/tiling.h"
 #include "pattern_test_support.h"
-#include "recording_surface.h"
-#include "stitching/hole_index.h"
-#include "stitching/sheet_layout.h"
-#include "stitching/stitch_template.h"
+#include "model/recording_surface.h"
+#include "model/stitching/hole_index.h"
+#include "model/stitching/sheet_layout.h"
+#include "model/stitching/stitch_template.h"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "pattern/tiling.h"
+#include "model/pattern/tiling.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "editor/element_types.h"
-#include "pattern/fit.h"
+#include "model/editor/element_types.h"
+#include "model/pattern/fit.h"
 #include "pattern_test_support.h"
-#include "recording_surface.h"
+#include "model/recording_surface.h"
 
 namespace vantrel {
 namespace {

@@ -11,10 +11,11 @@
 
 #include <vector>
 
-#include "app/about_box.h"
-#include "app/center_form.h"
-#include "app/help_topics.h"
-#include "app/help_viewer.h"
+#include "ui/app/about_box.h"
+#include "ui/app/center_form.h"
+#include "ui/app/help_topics.h"
+#include "ui/app/help_viewer.h"
+#include "posted_work.h"
 
 namespace vantrel {
 namespace {
@@ -194,7 +195,7 @@ TEST_F(AboutBoxTest, LeavesTheFocusToAWindowItDoesNotBlock) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
   viewer.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
-  QTest::qWait(50);
+  ASSERT_TRUE(FinishPostedWork());  // what the box queued on the focus change has run
   EXPECT_EQ(QGuiApplication::focusWindow(), viewer.windowHandle());
   box.close();
 }

@@ -1,5 +1,5 @@
 // The display surface through the Surface calls the drawing code makes.
-#include "pattern/display_surface.h"
+#include "ui/pattern/display_surface.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <QImage>
 #include <random>
 
-#include "editor/design_area.h"
-#include "editor/line_family.h"
-#include "pattern/tiling.h"
-#include "recording_surface.h"
+#include "model/editor/design_area.h"
+#include "model/editor/line_family.h"
+#include "model/pattern/tiling.h"
+#include "model/recording_surface.h"
 
 namespace vantrel {
 namespace {

@@ -1,5 +1,5 @@
 // The full-screen display driven through real Qt events on the offscreen platform.
-#include "pattern/displayer.h"
+#include "ui/pattern/displayer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,17 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
-#include "editor/design_area.h"
-#include "editor/line_family.h"
-#include "painter_surface.h"
-#include "pattern/display_surface.h"
-#include "pattern/tiling.h"
-#include "recording_surface.h"
+#include "model/editor/design_area.h"
+#include "model/editor/line_family.h"
+#include "render/painter_surface.h"
+#include "ui/pattern/display_surface.h"
+#include "model/pattern/tiling.h"
+#include "model/recording_surface.h"
+#include "posted_work.h"
 
 namespace vantrel {
 namespace {
@@ -230,7 +232,7 @@ TEST_F(DisplayerTest, AnActivationDrawsFromTheEventLoopNotInsideItsEvent) {
   QApplication::sendEvent(displayer, &activate);
   EXPECT_EQ(displayer->DrawingsDone(), before) << "drawn inside the activation";
   ASSERT_TRUE(QTest::qWaitFor([&] { return displayer->DrawingsDone() == before + 1; }, 5000));
-  QTest::qWait(50);
+  ASSERT_TRUE(FinishPostedWork());
   EXPECT_EQ(displayer->DrawingsDone(), before + 1) << "one activation, one drawing";
 }
 
@@ -258,6 +260,30 @@ TEST_F(DisplayerTest, AfterAKeyTheNextDisplayOpensOnPleaseWaitNotOnTheOldPicture
   EXPECT_TRUE(message.contains(shown.rect().center())) << "the message stands in the middle";
   ASSERT_TRUE(QTest::qWaitFor([&] { return displayer->DrawingsDone() == 2; }, 5000));
   EXPECT_GT(PixelsNotOf(Qt::white), 0);
+}
+
+TEST_F(DisplayerTest, EachDisplaySignalsItsPhasesOnceAndInOrder) {
+  Fill(0, 0, 12);
+  QStringList phases;
+  std::atomic<int> drawnAhead{0};
+  const auto note = [&](const char* phase) { return [&phases, phase] { phases << QLatin1String(phase); }; };
+  QObject::connect(displayer, &Displayer::MessageOnScreen, displayer, note("message"));
+  QObject::connect(displayer, &Displayer::Activated, displayer, note("activated"));
+  QObject::connect(displayer, &Displayer::PaintingPicture, displayer, note("painting"));
+  QObject::connect(displayer, &Displayer::PatternShown, displayer, note("shown"));
+  QObject::connect(
+      displayer, &Displayer::DrawnAhead, displayer, [&] { drawnAhead.fetch_add(1); }, Qt::DirectConnection);
+  const QStringList once = {QStringLiteral("message"), QStringLiteral("activated"), QStringLiteral("painting"),
+                            QStringLiteral("shown")};
+  for (int display = 1; display <= 2; ++display) {
+    phases.clear();
+    ShowAndWait();
+    ASSERT_TRUE(FinishPostedWork());
+    EXPECT_EQ(phases, once) << "display " << display;
+    EXPECT_EQ(drawnAhead.load(), display) << "the drawing begun at the showing ends once";
+    QTest::keyClick(displayer, Qt::Key_Space);
+    ASSERT_FALSE(displayer->isVisible());
+  }
 }
 
 TEST_F(DisplayerTest, PleaseWaitStandsCentredInTheOutlineColour) {

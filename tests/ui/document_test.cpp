@@ -20,14 +20,14 @@
 #include <memory>
 #include <random>
 
-#include "app/unit_maker.h"
-#include "document/autosave.h"
-#include "document/document.h"
-#include "document/document_controller.h"
-#include "editor/element_types.h"
-#include "editor/number_label.h"
-#include "editor/picture_box.h"
-#include "editor/spin_button.h"
+#include "ui/app/unit_maker.h"
+#include "ui/document/autosave.h"
+#include "ui/document/document.h"
+#include "ui/document/document_controller.h"
+#include "model/editor/element_types.h"
+#include "ui/editor/number_label.h"
+#include "ui/editor/picture_box.h"
+#include "ui/editor/spin_button.h"
 #include "io/design_file.h"
 
 namespace vantrel {
@@ -97,8 +97,8 @@ class DocumentTest : public ::testing::Test {
 };
 
 // Each kind of edit through its control; every one that changes the design is one
-// step, and undoing them all, then redoing them all, gives back the exact designs
-// and pictures.
+// step (steps of one pair of arrows in a row are one), and undoing them all, then
+// redoing them all, gives back the exact designs and pictures.
 TEST_F(DocumentTest, RandomEditsUndoneGiveTheStartAndRedoneTheEnd) {
   const Design start = window->CurrentDesign();
   ASSERT_EQ(start, StartDesign());
@@ -108,17 +108,29 @@ TEST_F(DocumentTest, RandomEditsUndoneGiveTheStartAndRedoneTheEnd) {
 
   std::mt19937 random(1414);
   std::vector<Design> designs{start};
+  // The arrows that made the newest step, while their run goes on (0: none).
+  int runArrows = 0;
+  bool runMadeTheTop = false;
   for (int step = 0; step < 80; ++step) {
     const int type = state.ElementType;
+    int arrows = 0;  // which pair of arrows this step clicks
+    bool edited = true;
     switch (random() % 11) {
       case 0: case 1: case 2: FillMarker(static_cast<int>(random() % static_cast<unsigned>(state.Markers.size()))); break;
       case 3: PressPalette(static_cast<int>(random() % 8), static_cast<int>(random() % 2), Qt::LeftButton); break;
       case 4: PressPalette(static_cast<int>(random() % 8), static_cast<int>(random() % 2), Qt::RightButton); break;
-      case 5: QTest::mouseClick(random() % 2 ? window->SpinButton1()->UpButton() : window->SpinButton1()->DownButton(), Qt::LeftButton); break;
+      case 5:
+        arrows = 1;
+        QTest::mouseClick(random() % 2 ? window->SpinButton1()->UpButton() : window->SpinButton1()->DownButton(), Qt::LeftButton);
+        break;
       case 6: window->TypeMenu(static_cast<int>(random() % 20))->trigger(); break;
-      case 7: if (random() % 3 == 0) QTest::mouseClick(window->ClearButton(), Qt::LeftButton); break;
+      case 7:
+        edited = random() % 3 == 0;
+        if (edited) QTest::mouseClick(window->ClearButton(), Qt::LeftButton);
+        break;
       case 8:
-        if (type < 13) {
+        edited = type < 13;
+        if (edited) {
           PictureBox* picker = window->PatternPicker();
           QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier,
                             picker->ToWidget(static_cast<float>(random() % static_cast<unsigned>(state.PatternCols)) + 0.5f,
@@ -126,14 +138,34 @@ TEST_F(DocumentTest, RandomEditsUndoneGiveTheStartAndRedoneTheEnd) {
         }
         break;
       case 9:
-        if (type < 13) QTest::mouseClick(random() % 2 ? window->SpinButton3()->UpButton() : window->SpinButton2()->DownButton(), Qt::LeftButton);
+        edited = type < 13;
+        if (edited) {
+          const bool up = random() % 2;
+          arrows = up ? 3 : 2;
+          QTest::mouseClick(up ? window->SpinButton3()->UpButton() : window->SpinButton2()->DownButton(), Qt::LeftButton);
+        }
         break;
       default:
         if (type < 6 && random() % 2) QTest::mouseClick(window->StretchToFit(), Qt::LeftButton, Qt::NoModifier, QPoint(6, window->StretchToFit()->height() / 2));
         else window->PrintColor()->trigger();
     }
+    if (edited && (arrows == 0 || arrows != runArrows)) {
+      runArrows = arrows;
+      runMadeTheTop = false;
+    }
     const Design now = window->CurrentDesign();
-    if (now != designs.back()) designs.push_back(now);
+    if (now != designs.back()) {
+      if (!runMadeTheTop) {
+        designs.push_back(now);
+        runMadeTheTop = arrows != 0;
+      } else if (now == designs[designs.size() - 2]) {
+        // Up and down again: the run leaves no step.
+        designs.pop_back();
+        runMadeTheTop = false;
+      } else {
+        designs.back() = now;
+      }
+    }
     ASSERT_EQ(stack->count(), static_cast<int>(designs.size()) - 1) << "step " << step;
   }
   ASSERT_GT(designs.size(), 50u);

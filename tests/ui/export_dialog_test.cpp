@@ -1,6 +1,6 @@
 // File > Export... driven through real Qt events: the menu item, the dialog's
 // controls, the real file dialog, the progress dialog's Cancel button.
-#include "export/export_dialog.h"
+#include "ui/export/export_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -23,10 +24,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
-#include "app/unit_maker.h"
-#include "design/design.h"
-#include "recording_surface.h"
+#include "ui/app/unit_maker.h"
+#include "model/design/design.h"
+#include "model/recording_surface.h"
 
 namespace vantrel {
 namespace {
@@ -89,6 +94,40 @@ SvgFacts ReadSvgFacts(const QString& file) {
   return facts;
 }
 
+/**
+ * Holds a running export at its checkpoints until the test opens it, so that
+ * the test acts while the export is surely under way, at any machine speed.
+ */
+class ExportGate {
+ public:
+  /** Called on the export's threads: waits until Open (a minute at most, so a broken test still ends). */
+  void Pass() {
+    std::unique_lock lock(mutex_);
+    reached_ = true;
+    if (!open_ && !opened_.wait_for(lock, std::chrono::minutes(1), [this] { return open_; })) timedOut_ = true;
+  }
+  void Open() {
+    {
+      const std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  bool Reached() {
+    const std::lock_guard lock(mutex_);
+    return reached_;
+  }
+  bool TimedOut() {
+    const std::lock_guard lock(mutex_);
+    return timedOut_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool reached_ = false, open_ = false, timedOut_ = false;
+};
+
 class ExportDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -103,6 +142,10 @@ class ExportDialogTest : public ::testing::Test {
       return chosen;
     };
     hooks.ReportError = [this](QWidget*, const QString& message) { errors << message; };
+    if (gate)
+      hooks.Checkpoint = [gate = gate, from = holdFrom, calls = std::make_shared<std::atomic<int>>(0)] {
+        if (++*calls >= from) gate->Pass();
+      };
     dialog = std::make_unique<ExportDialog>(state, true, QSize(1280, 1024), nullptr, hooks);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
@@ -119,6 +162,9 @@ class ExportDialogTest : public ::testing::Test {
   QTemporaryDir dir;
   QString chosen;
   QStringList suggestions, errors;
+  std::shared_ptr<ExportGate> gate;
+  // The checkpoint, counted from 1, where the gate starts holding the export.
+  int holdFrom = 1;
   std::unique_ptr<ExportDialog> dialog;
 };
 
@@ -196,33 +242,68 @@ TEST_F(ExportDialogTest, AFailedExportIsReportedAndTheDialogStays) {
 }
 
 TEST_F(ExportDialogTest, CancellingTheProgressLeavesNoFile) {
-  // The largest pattern on the largest picture takes long enough on any machine for the progress to show.
+  // The export is held at its first checkpoint until Cancel is pressed, so the
+  // progress shows and the cancel meets a half-made picture on any machine.
+  gate = std::make_shared<ExportGate>();
   state = LargestPattern();
   OpenDialog();
   ChooseFormat(ExportFormat::Png);
-  TypeInto(dialog->PngWidthBox(), QStringLiteral("16384"));
-  TypeInto(dialog->PngHeightBox(), QStringLiteral("16384"));
+  TypeInto(dialog->PngWidthBox(), QStringLiteral("4096"));
+  TypeInto(dialog->PngHeightBox(), QStringLiteral("4096"));
   chosen = dir.filePath(QStringLiteral("cancelled.png"));
   bool clicked = false;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     auto* progress = dialog->findChild<QProgressDialog*>(QStringLiteral("ExportProgress"));
-    if (!progress || !progress->isVisible() || clicked) return;
+    if (!progress || !progress->isVisible() || !gate->Reached() || clicked) return;
     if (auto* cancel = progress->findChild<QPushButton*>()) {
       dialog->close();  // refused while the export runs
       EXPECT_TRUE(dialog->isVisible());
       clicked = true;
       QTest::mouseClick(cancel, Qt::LeftButton);
+      gate->Open();
     }
   });
   watch.start(20);
   QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
   watch.stop();
-  EXPECT_TRUE(clicked) << "the progress dialog did not show";
+  gate->Open();
+  ASSERT_TRUE(clicked) << "the progress dialog did not show";
+  EXPECT_FALSE(gate->TimedOut());
   EXPECT_TRUE(errors.isEmpty());
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_TRUE(dialog->WrittenFile().isEmpty());
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(ExportDialogTest, TheProgressBarShowsHowFarTheRunningExportIs) {
+  // Held from its eighth checkpoint on, the export has told some progress and is not done.
+  gate = std::make_shared<ExportGate>();
+  holdFrom = 8;
+  state = LargestPattern();
+  OpenDialog();
+  ChooseFormat(ExportFormat::Png);
+  TypeInto(dialog->PngWidthBox(), QStringLiteral("2048"));
+  TypeInto(dialog->PngHeightBox(), QStringLiteral("2048"));
+  chosen = dir.filePath(QStringLiteral("progress.png"));
+  int shown = -1;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* progress = dialog->findChild<QProgressDialog*>(QStringLiteral("ExportProgress"));
+    if (shown >= 0 || !progress || !progress->isVisible() || !gate->Reached() || progress->value() <= 0) return;
+    shown = progress->value();
+    gate->Open();
+  });
+  watch.start(20);
+  QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
+  watch.stop();
+  gate->Open();
+  EXPECT_FALSE(gate->TimedOut()) << "the bar never moved while the export waited";
+  EXPECT_GT(shown, 0);
+  EXPECT_LT(shown, 1000);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(dialog->WrittenFile(), chosen);
+  EXPECT_EQ(QImage(chosen).size(), QSize(2048, 2048));
 }
 
 TEST(ExportMenuTest, FileExportOpensTheDialogAndWritesThroughTheRealFileDialog) {

@@ -1,6 +1,8 @@
 // The help file parser, the shipped help file, and the viewer driven through ShowHelp.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -26,10 +28,10 @@
 #include <string>
 #include <thread>
 
-#include "app/help_file.h"
-#include "app/help_topics.h"
-#include "app/help_viewer.h"
-#include "editor/element_types.h"
+#include "ui/app/help_file.h"
+#include "ui/app/help_topics.h"
+#include "ui/app/help_viewer.h"
+#include "model/editor/element_types.h"
 
 namespace vantrel {
 namespace {
@@ -216,6 +218,43 @@ TEST(ShippedHelpFile, ListsEveryElementTypeByItsMenuCaption) {
   for (const ElementTypeInfo& info : kElementTypes)
     EXPECT_TRUE(text.contains(QString::fromUtf8(info.Caption.data(), static_cast<qsizetype>(info.Caption.size())))) << info.Caption;
 }
+
+// Each feature past the classic window has a topic that the contents links to and
+// that a search for its plain name finds.
+struct FeatureTopic {
+  const char* Keyword;
+  int Topic;
+};
+
+class ShippedFeatureTopics : public ::testing::TestWithParam<FeatureTopic> {};
+
+TEST_P(ShippedFeatureTopics, AreLinkedFromTheContentsAndFoundByTheirName) {
+  const HelpFile file = LoadHelpFile(kShippedHelp);
+  ASSERT_TRUE(file.Ok());
+  bool linked = false;
+  for (const HelpBlock& b : file.Contents()->Blocks)
+    for (const HelpSpan& s : b.Spans) linked = linked || s.LinkTarget == GetParam().Topic;
+  EXPECT_TRUE(linked) << "the contents link to topic " << GetParam().Topic;
+  bool found = false;
+  for (const HelpTopic* t : file.TopicsWithKeyword(QString::fromUtf8(GetParam().Keyword)))
+    found = found || t->Context == GetParam().Topic;
+  EXPECT_TRUE(found) << "searching for \"" << GetParam().Keyword << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Help, ShippedFeatureTopics,
+    ::testing::Values(FeatureTopic{"design file", help::kDesignFilesTopic}, FeatureTopic{"undo", help::kUndoTopic},
+                      FeatureTopic{"recovery", help::kRecoveryTopic}, FeatureTopic{"example", help::kExamplesTopic},
+                      FeatureTopic{"export", help::kExportTopic}, FeatureTopic{"stitching template", help::kTemplateTopic},
+                      FeatureTopic{"stitch along", help::kStitchAlongTopic}, FeatureTopic{"keyboard", help::kKeyboardTopic},
+                      FeatureTopic{"zoom", help::kZoomTopic}, FeatureTopic{"command line", help::kCommandLineTopic},
+                      FeatureTopic{"theme", help::kThemesTopic}),
+    [](const ::testing::TestParamInfo<FeatureTopic>& info) {
+      std::string name;
+      for (const char* c = info.param.Keyword; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      return name;
+    });
 
 // ---- the viewer, driven through the one front end ---------------------------------
 
@@ -504,6 +543,69 @@ INSTANTIATE_TEST_SUITE_P(
                     true, "end early"},
         HostileCase{"Pipe", [] { return QByteArray(); }, false, "not a regular file"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A file of 800,000 keywords (under the size cap): the index is built once, when the
+// search first opens, and the list holds a bounded window of it around the typed letters.
+TEST_F(HelpViewerTest, EightHundredThousandKeywordsAreSearchedThroughABoundedList) {
+  constexpr int kTopics = 1000, kPerTopic = 800;
+  QByteArray text = "@topic 1 Contents\nThe contents.\n";
+  for (int t = 0; t < kTopics; ++t) {
+    text += "@topic " + QByteArray::number(t + 2) + " Topic " + QByteArray::number(t + 2) + "\n@keywords ";
+    if (t < 2) text += "Shared; ";
+    for (int k = 0; k < kPerTopic; ++k)
+      text += 'w' + QByteArray::number(t * kPerTopic + k).rightJustified(6, '0') + (k + 1 < kPerTopic ? "; " : "\n");
+    text += "Text.\n";
+  }
+  ASSERT_LT(text.size(), kMaxHelpFileBytes);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("vantrel.hlp"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(text), text.size());
+  file.close();
+  help_->SetHelpFilePath(path);
+
+  help_->ShowHelp(help::kShowContents);
+  ASSERT_EQ(Viewer().CurrentTopic(), help::kContentsTopic) << Shown().left(300).toStdString();
+  EXPECT_EQ(HelpKeywordIndex(Viewer().File()).Size(), kTopics * kPerTopic + 1);
+
+  help_->ShowHelp(help::kShowSearch);
+  HelpSearchDialog* search = Viewer().SearchDialog();
+  ASSERT_TRUE(search->isVisible());
+  QListWidget* list = search->KeywordList();
+  EXPECT_EQ(list->count(), kMaxListedKeywords) << "the list is bounded";
+  EXPECT_EQ(list->item(0)->text(), QStringLiteral("Shared"));
+  EXPECT_EQ(list->item(1)->text(), QStringLiteral("w000000"));
+
+  struct Typed {
+    const char* Letters;
+    const char* Keyword;
+    QList<int> Topics;
+  };
+  const Typed cases[] = {{"w4123", "w412300", {517}},   // far beyond the first window
+                         {"W7999", "w799900", {1001}},  // the last topic, in capitals
+                         {"w0000", "w000000", {2}},     // back to the start
+                         {"sha", "Shared", {2, 3}}};    // two topics, in file order
+  for (const Typed& c : cases) {
+    search->KeywordField()->clear();
+    QTest::keyClicks(search->KeywordField(), QString::fromLatin1(c.Letters));
+    ASSERT_EQ(list->selectedItems().size(), 1) << c.Letters;
+    EXPECT_EQ(list->selectedItems().front()->text(), QString::fromLatin1(c.Keyword)) << c.Letters;
+    EXPECT_LE(list->count(), kMaxListedKeywords);
+    QList<int> topics;
+    for (int i = 0; i < search->TopicList()->count(); ++i)
+      topics << search->TopicList()->item(i)->data(Qt::UserRole).toInt();
+    EXPECT_EQ(topics, c.Topics) << c.Letters;
+  }
+  search->KeywordField()->clear();
+  QTest::keyClicks(search->KeywordField(), QStringLiteral("w12345"));
+  EXPECT_EQ(list->selectedItems().front()->text(), QStringLiteral("w123450"));
+  QTest::mouseClick(search->DisplayButton(), Qt::LeftButton);
+  EXPECT_EQ(Viewer().CurrentTopic(), 123450 / kPerTopic + 2);
+  help_->ShowHelp(help::kShowSearch);
+  QTest::keyClicks(search->KeywordField(), QStringLiteral("wx"));
+  EXPECT_TRUE(list->selectedItems().isEmpty()) << "letters that begin no keyword choose nothing";
+}
 
 TEST_F(HelpViewerTest, DefaultLookupNamesBesideTheProgramFirstThenTheDataFolders) {
   help_->SetHelpFilePath(QString());

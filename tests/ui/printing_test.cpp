@@ -2,7 +2,7 @@
 // against the tiling plan; the no-printer and printer-error paths with the dialogs
 // answered by hooks (and once by the real dialogs); and the real CUPS spooler.
 #include "tool_run.h"
-#include "pattern/printing.h"
+#include "ui/pattern/printing.h"
 
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
@@ -42,11 +42,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/design_area.h"
-#include "editor/element_types.h"
-#include "editor/line_family.h"
-#include "pattern/tiling.h"
-#include "recording_surface.h"
+#include "model/editor/design_area.h"
+#include "model/editor/element_types.h"
+#include "model/editor/line_family.h"
+#include "model/pattern/tiling.h"
+#include "model/recording_surface.h"
 
 namespace vantrel {
 namespace {

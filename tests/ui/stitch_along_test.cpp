@@ -9,12 +9,13 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
-#include "app/unit_maker.h"
-#include "design/design.h"
-#include "painter_surface.h"
-#include "stitching/stitch_along.h"
-#include "stitching/template_document.h"
+#include "ui/app/unit_maker.h"
+#include "model/design/design.h"
+#include "render/painter_surface.h"
+#include "ui/stitching/stitch_along.h"
+#include "render/template_document.h"
 
 namespace vantrel {
 namespace {
@@ -133,7 +134,15 @@ TEST_F(StitchAlongTest, PlaysAndPauses) {
   QTest::keyClick(window_.get(), Qt::Key_Space);
   EXPECT_FALSE(window_->Playing());
   const int paused = window_->Position();
-  QTest::qWait(200);
+  // A timer of the player's own interval comes round four times: a player still
+  // running, started before it, would have stepped on by then at any machine speed.
+  int rounds = 0;
+  QTimer steps;
+  steps.setTimerType(Qt::PreciseTimer);
+  steps.setInterval(1000 / window_->SpeedSlider()->value());
+  QObject::connect(&steps, &QTimer::timeout, [&rounds] { ++rounds; });
+  steps.start();
+  ASSERT_TRUE(QTest::qWaitFor([&rounds] { return rounds >= 4; }, 10000));
   EXPECT_EQ(window_->Position(), paused);
 }
 

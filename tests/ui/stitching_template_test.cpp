@@ -32,11 +32,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "app/unit_maker.h"
-#include "design/design.h"
-#include "stitching/template_dialog.h"
-#include "stitching/template_document.h"
-#include "stitching/template_print.h"
+#include "ui/app/unit_maker.h"
+#include "model/design/design.h"
+#include "ui/stitching/template_dialog.h"
+#include "render/template_document.h"
+#include "ui/stitching/template_print.h"
 
 namespace vantrel {
 namespace {
@@ -350,10 +350,10 @@ class TemplateDialogTest : public ::testing::Test {
     dialog_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
   }
-  /** Waits for the facts to follow the controls. */
-  void Settle() {
-    QTest::qWait(500);
-    QApplication::processEvents();
+  /** Waits until the facts have followed the controls: their text is no longer `before`. */
+  void Settle(const QString& before) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog_->Facts()->text() != before; }, 10000))
+        << "the facts stay " << before.toStdString();
   }
   QTemporaryDir dir_;
   std::unique_ptr<TemplateDialog> dialog_;
@@ -376,16 +376,17 @@ TEST_F(TemplateDialogTest, ShowsTheFactsAtOnceAndWarnsOfCloseHoles) {
   // A 40 mm piece puts the holes about a millimetre apart.
   dialog_->WidthBox()->selectAll();
   QTest::keyClicks(dialog_->WidthBox(), QStringLiteral("40"));
-  Settle();
+  Settle(facts);
   EXPECT_TRUE(dialog_->SpacingWarning()->isVisibleTo(dialog_.get()));
   EXPECT_TRUE(dialog_->Facts()->text().contains(QStringLiteral("(hole sheets: 1 x 1)")))
       << dialog_->Facts()->text().toStdString();
 
   // By hole spacing: 5 mm between the closest holes.
+  const QString byWidth = dialog_->Facts()->text();
   QTest::mouseClick(dialog_->BySpacing(), Qt::LeftButton);
   dialog_->SpacingBox()->selectAll();
   QTest::keyClicks(dialog_->SpacingBox(), QStringLiteral("5"));
-  Settle();
+  Settle(byWidth);
   EXPECT_NEAR(dialog_->Template().SmallestSpacingMm, 5.0, 0.01);
   EXPECT_FALSE(dialog_->SpacingWarning()->isVisibleTo(dialog_.get()));
 }

@@ -1,5 +1,5 @@
 // The main window driven through real Qt events on the offscreen platform.
-#include "app/unit_maker.h"
+#include "ui/app/unit_maker.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,13 @@
 #include <QToolButton>
 #include <memory>
 
-#include "app/settings.h"
-#include "app/twips.h"
-#include "editor/design_area.h"
-#include "editor/number_label.h"
-#include "editor/picture_box.h"
-#include "editor/spin_button.h"
-#include "painter_surface.h"
+#include "ui/app/settings.h"
+#include "ui/app/twips.h"
+#include "model/editor/design_area.h"
+#include "ui/editor/number_label.h"
+#include "ui/editor/picture_box.h"
+#include "ui/editor/spin_button.h"
+#include "render/painter_surface.h"
 
 namespace vantrel {
 namespace {
@@ -144,6 +144,7 @@ TEST_F(UnitMakerTest, MenusStandInOrderWithTheirItems) {
   for (QAction* a : window->ShowMenu()->actions()) file << (a->isSeparator() ? QStringLiteral("-") : a->text());
   // The document and output items come first; the classic items keep their order and keys.
   EXPECT_EQ(file, (QStringList{QStringLiteral("&New"), QStringLiteral("&Open..."), QStringLiteral("Open &Recent"),
+                               QStringLiteral("Open Exa&mple"),
                                QStringLiteral("&Save"), QStringLiteral("Save &As..."), QStringLiteral("-"),
                                QStringLiteral("&Export..."), QStringLiteral("Stitching &Template..."),
                                QStringLiteral("-"), QStringLiteral("&Display"), QStringLiteral("-"), QStringLiteral("&Print"),

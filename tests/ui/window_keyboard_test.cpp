@@ -18,15 +18,15 @@
 #include <map>
 #include <memory>
 
-#include "app/unit_maker.h"
-#include "editor/design_area.h"
-#include "editor/element_types.h"
-#include "editor/number_label.h"
-#include "editor/picture_box.h"
-#include "editor/spin_button.h"
-#include "window/element_captions.h"
-#include "window/scaled_layout.h"
-#include "window/theme.h"
+#include "ui/app/unit_maker.h"
+#include "model/editor/design_area.h"
+#include "model/editor/element_types.h"
+#include "ui/editor/number_label.h"
+#include "ui/editor/picture_box.h"
+#include "ui/editor/spin_button.h"
+#include "ui/window/element_captions.h"
+#include "ui/window/scaled_layout.h"
+#include "ui/window/theme.h"
 
 namespace vantrel {
 namespace {

@@ -1,9 +1,9 @@
-#include "design/design.h"
+#include "model/design/design.h"
 
 #include <algorithm>
 
-#include "editor/design_area.h"
-#include "editor/element_types.h"
+#include "model/editor/design_area.h"
+#include "model/editor/element_types.h"
 
 namespace vantrel {
 

@@ -1,12 +1,12 @@
-#include "editor/design_area.h"
+#include "model/editor/design_area.h"
 
 #include <algorithm>
 #include <string>
 
-#include "editor/element_types.h"
-#include "editor/line_family.h"
-#include "elements/builders.h"
-#include "elements/circle.h"
+#include "model/editor/element_types.h"
+#include "model/editor/line_family.h"
+#include "model/elements/builders.h"
+#include "model/elements/circle.h"
 
 namespace vantrel {
 

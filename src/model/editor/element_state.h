@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "surface.h"
+#include "model/surface.h"
 
 namespace vantrel {
 

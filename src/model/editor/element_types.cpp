@@ -1,4 +1,4 @@
-#include "editor/element_types.h"
+#include "model/editor/element_types.h"
 
 namespace vantrel {
 
@@ -33,11 +33,9 @@ const ElementTypeInfo& ElementTypeOf(int elementType) {
   return kElementTypes[static_cast<std::size_t>(elementType)];
 }
 
-TilingFamily FamilyOf(int elementType) {
-  if (elementType >= 6 && elementType <= 12) return F::HexGrid;
-  if (elementType >= 13 && elementType <= 19) return F::OneElement;
-  return F::SquareGrid;
-}
+TilingFamily FamilyOf(int elementType) { return ElementTypeOf(elementType).Family; }
+
+bool StretchesToFit(int elementType) { return FamilyOf(elementType) == F::SquareGrid; }
 
 bool HalfLineOf(int elementType) { return ElementTypeOf(elementType).HalfLine; }
 

@@ -27,8 +27,10 @@ extern const std::array<ElementTypeInfo, kElementTypeCount> kElementTypes;
 
 /** The table row of a type; out-of-range values read as type 0. */
 const ElementTypeInfo& ElementTypeOf(int elementType);
-/** The display and print family; any value outside 6 to 19 is the square grid. */
+/** The display and print family from the table; out-of-range values read as type 0, the square grid. */
 TilingFamily FamilyOf(int elementType);
+/** Whether "Strech to Fit?" applies: the square grid's types; hexagons and pentagons keep their proportions. */
+bool StretchesToFit(int elementType);
 /** True exactly for the types whose caption ends in "Half Line". */
 bool HalfLineOf(int elementType);
 

@@ -1,4 +1,4 @@
-#include "editor/key_navigation.h"
+#include "model/editor/key_navigation.h"
 
 #include <cmath>
 #include <limits>

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "surface.h"
+#include "model/surface.h"
 
 namespace vantrel {
 

@@ -1,14 +1,15 @@
-#include "editor/line_family.h"
+#include "model/editor/line_family.h"
 
 #include <algorithm>
 
-#include "editor/element_types.h"
+#include "model/editor/element_types.h"
 
 namespace vantrel {
 
 void DrawLineFamily(Surface& surface, const AreaShape& area, std::int16_t lines, Color color,
                     bool halfLine) {
   if (lines <= 0) return;
+  surface.BeginFamily();
   const float n = static_cast<float>(lines);
   const Point& s = area.Start;
   const Point& c = area.Corner;

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "editor/element_state.h"
-#include "surface.h"
+#include "model/editor/element_state.h"
+#include "model/surface.h"
 
 namespace vantrel {
 

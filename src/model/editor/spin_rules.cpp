@@ -1,4 +1,4 @@
-#include "editor/spin_rules.h"
+#include "model/editor/spin_rules.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,12 +1,12 @@
-#include "elements/circle.h"
+#include "model/elements/circle.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "editor/design_area.h"
-#include "editor/line_family.h"
-#include "elements/builders.h"
+#include "model/editor/design_area.h"
+#include "model/editor/line_family.h"
+#include "model/elements/builders.h"
 
 namespace vantrel {
 
@@ -16,6 +16,7 @@ namespace {
 void DrawChords(const std::vector<Point>& rim, int step, int lines, Color color, Surface& surface) {
   // Never past the rim: a record may carry more lines than the rim has points.
   const int count = std::min(lines, static_cast<int>(rim.size()));
+  surface.BeginFamily();
   for (int j = 0; j < count; ++j) {
     const Point& from = rim[static_cast<std::size_t>(j)];
     const Point& to = rim[static_cast<std::size_t>((j + step) % count)];

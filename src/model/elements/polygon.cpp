@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "editor/design_area.h"
-#include "elements/builders.h"
+#include "model/editor/design_area.h"
+#include "model/elements/builders.h"
 
 namespace vantrel {
 

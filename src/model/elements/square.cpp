@@ -1,7 +1,7 @@
 #include <array>
 
-#include "editor/design_area.h"
-#include "elements/builders.h"
+#include "model/editor/design_area.h"
+#include "model/elements/builders.h"
 
 namespace vantrel {
 

@@ -1,11 +1,12 @@
-#include "pattern/fit.h"
+#include "model/pattern/fit.h"
+
+#include "model/editor/element_types.h"
 
 namespace vantrel {
 
 FitValues FitScale(float a, float b, int patternCols, int patternRows, int elementType,
                    bool stretch) {
-  // Hexagons and pentagons keep their proportions whatever the stretch box says.
-  const bool stretches = stretch && elementType < 6;
+  const bool stretches = stretch && StretchesToFit(elementType);
   const double wide = a;
   const double high = b;
   FitValues fit;

@@ -1,7 +1,7 @@
 #pragma once
 // The fit rule shared by the display and the printer.
 
-#include "editor/element_state.h"
+#include "model/editor/element_state.h"
 
 namespace vantrel {
 

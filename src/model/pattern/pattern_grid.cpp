@@ -1,8 +1,8 @@
-#include "pattern/pattern_grid.h"
+#include "model/pattern/pattern_grid.h"
 
 #include <cmath>
 
-#include "editor/design_area.h"
+#include "model/editor/design_area.h"
 
 namespace vantrel {
 namespace {

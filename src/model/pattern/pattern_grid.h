@@ -1,8 +1,8 @@
 #pragma once
 // The pattern grid of the main window's picker: which cells carry the element.
 
-#include "editor/element_state.h"
-#include "surface.h"
+#include "model/editor/element_state.h"
+#include "model/surface.h"
 
 namespace vantrel {
 

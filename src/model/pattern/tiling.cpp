@@ -1,11 +1,11 @@
-#include "pattern/tiling.h"
+#include "model/pattern/tiling.h"
 
 #include <algorithm>
 
-#include "editor/element_types.h"
-#include "editor/line_family.h"
-#include "elements/circle.h"
-#include "pattern/fit.h"
+#include "model/editor/element_types.h"
+#include "model/editor/line_family.h"
+#include "model/elements/circle.h"
+#include "model/pattern/fit.h"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "stitching/hole_index.h"
+#include "model/stitching/hole_index.h"
 
 #include <algorithm>
 #include <cmath>

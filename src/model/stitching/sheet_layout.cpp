@@ -1,4 +1,4 @@
-#include "stitching/sheet_layout.h"
+#include "model/stitching/sheet_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "stitching/stitch_template.h"
+#include "model/stitching/stitch_template.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include <queue>
 #include <set>
 
-#include "line_surface.h"
-#include "editor/design_area.h"
-#include "editor/element_types.h"
-#include "pattern/tiling.h"
+#include "model/line_surface.h"
+#include "model/editor/design_area.h"
+#include "model/editor/element_types.h"
+#include "model/pattern/tiling.h"
 
 namespace vantrel {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "design/design.h"
-#include "editor/element_state.h"
-#include "stitching/hole_index.h"
-#include "surface.h"
+#include "model/design/design.h"
+#include "model/editor/element_state.h"
+#include "model/stitching/hole_index.h"
+#include "model/surface.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "app/about_box.h"
+#include "ui/app/about_box.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/center_form.h"
-#include "app/help_topics.h"
-#include "app/help_viewer.h"
+#include "ui/app/center_form.h"
+#include "ui/app/help_topics.h"
+#include "ui/app/help_viewer.h"
 
 namespace vantrel {
 

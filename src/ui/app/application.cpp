@@ -1,19 +1,21 @@
-#include "app/application.h"
+#include "ui/app/application.h"
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFont>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
 
-#include "app/about_box.h"
-#include "app/help_viewer.h"
-#include "app/unit_maker.h"
-#include "document/autosave.h"
-#include "document/document_controller.h"
-#include "editor/element_state.h"
-#include "pattern/printing.h"
+#include "ui/app/about_box.h"
+#include "ui/app/help_viewer.h"
+#include "ui/app/unit_maker.h"
+#include "ui/document/autosave.h"
+#include "ui/document/document_controller.h"
+#include "model/editor/element_state.h"
+#include "model/version.h"
+#include "ui/pattern/printing.h"
 
 // The icons live in the UI library's resources, which a static library must load itself.
 static void LoadResources() { Q_INIT_RESOURCE(resources); }
@@ -21,13 +23,6 @@ static void LoadResources() { Q_INIT_RESOURCE(resources); }
 namespace vantrel {
 
 namespace {
-
-/** "2.0" for 2, 0, 0; the revision only when it is above 0. */
-QString FormVersionText(int major, int minor, int revision) {
-  QString text = QString::number(major) + QLatin1Char('.') + QString::number(minor);
-  if (revision > 0) text += QLatin1Char('.') + QString::number(revision);
-  return text;
-}
 
 void RegisterFontTwins() {
   // The window's fonts by their classic names, drawn with their metric twins.
@@ -40,10 +35,6 @@ void RegisterFontTwins() {
 }
 
 }  // namespace
-
-QString ProgramVersionText() {
-  return FormVersionText(VANTREL_VERSION_MAJOR, VANTREL_VERSION_MINOR, VANTREL_VERSION_PATCH);
-}
 
 int Main(int argc, char* argv[], const WindowStart& start) {
   QApplication app(argc, argv);
@@ -59,7 +50,7 @@ int Main(int argc, char* argv[], const WindowStart& start) {
     QCoreApplication::installTranslator(&translator);
 
   ElementState state;
-  state.VersionText = ProgramVersionText().toStdString();
+  state.VersionText = ProgramVersionText();
   QCoreApplication::processEvents();
 
   // The help file is looked for beside the program first, then in the data folder.
@@ -81,7 +72,8 @@ int Main(int argc, char* argv[], const WindowStart& start) {
   // A design left by a crash is offered first; otherwise the file asked for opens.
   DocumentController& documents = *window.Documents();
   const QString recoveryFolder = RecoveryFolder();
-  std::optional<Recovery> recovery = ClaimRecovery(recoveryFolder);
+  QStringList setAside;
+  std::optional<Recovery> recovery = ClaimRecovery(recoveryFolder, &setAside);
   Autosave autosave(documents.OpenDocument(), recoveryFolder);
   QObject::connect(&window, &UnitMaker::Quitting, &autosave, &Autosave::Finish);
   // Said once a run: the design itself is unharmed, only its recovery copy is missing.
@@ -93,8 +85,12 @@ int Main(int argc, char* argv[], const WindowStart& start) {
                                      "lose unsaved changes. Save your design to keep it.\n\n%1")
                              .arg(error));
   });
-  if (recovery)
-    documents.OfferRecovery(*recovery);
+  // Told this once: they are moved where no later start reads them.
+  if (!setAside.isEmpty())
+    QMessageBox::warning(&window, QObject::tr("Vantrel"),
+                         QObject::tr("Vantrel found recovery files it cannot read and moved them aside:\n\n%1")
+                             .arg(QDir::toNativeSeparators(setAside.join(QLatin1Char('\n')))));
+  if (recovery && documents.OfferRecovery(*recovery)) autosave.KeepUntilReplaced(std::move(*recovery));
   if (!start.DesignFile.isEmpty() && !documents.OpenDocument().IsModified()) documents.OpenFile(start.DesignFile);
   return QApplication::exec();
 }

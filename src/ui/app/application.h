@@ -13,7 +13,4 @@ struct WindowStart {
 /** The program's entry: shows the main window and runs until QuitProgram ends it. */
 int Main(int argc, char* argv[], const WindowStart& start = {});
 
-/** The version as the About box and --version show it: "2.0" for 2.0.0. */
-QString ProgramVersionText();
-
 }  // namespace vantrel

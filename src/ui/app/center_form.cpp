@@ -1,4 +1,4 @@
-#include "app/center_form.h"
+#include "ui/app/center_form.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -2,7 +2,7 @@
 // Centring a window on its screen, worked out in twips as the program does for its
 // dialogs, so that the result does not depend on where the main window stands.
 
-#include "app/twips.h"
+#include "ui/app/twips.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "app/help_file.h"
+#include "ui/app/help_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -390,6 +390,50 @@ QList<const HelpTopic*> HelpFile::TopicsWithKeyword(const QString& keyword) cons
   for (const HelpTopic& t : Topics)
     if (t.Keywords.contains(keyword, Qt::CaseInsensitive)) found.append(&t);
   return found;
+}
+
+HelpKeywordIndex::HelpKeywordIndex(const HelpFile& file) {
+  struct Use {
+    int Topic;
+    int Keyword;
+  };
+  std::vector<Use> uses;
+  std::vector<QString> folded;
+  for (int t = 0; t < static_cast<int>(file.Topics.size()); ++t)
+    for (int k = 0; k < static_cast<int>(file.Topics[t].Keywords.size()); ++k) {
+      uses.push_back({t, k});
+      folded.push_back(file.Topics[t].Keywords[k].toCaseFolded());
+    }
+  std::vector<std::size_t> order(uses.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  // By keyword, then by topic: each keyword's uses come together and in file order.
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const int c = folded[a].compare(folded[b]);
+    return c != 0 ? c < 0 : uses[a].Topic < uses[b].Topic;
+  });
+  topics_.reserve(order.size());
+  for (std::size_t i : order) {
+    if (entries_.empty() || entries_.back().Folded != folded[i]) {
+      const Use& u = uses[i];
+      entries_.push_back({std::move(folded[i]), file.Topics[u.Topic].Keywords[u.Keyword],
+                          static_cast<qsizetype>(topics_.size()), 0});
+    }
+    topics_.push_back(uses[i].Topic);
+    ++entries_.back().TopicCount;
+  }
+}
+
+qsizetype HelpKeywordIndex::FirstStartingWith(const QString& prefix) const {
+  const QString wanted = prefix.toCaseFolded();
+  const auto at = std::lower_bound(entries_.begin(), entries_.end(), wanted,
+                                   [](const Entry& e, const QString& w) { return e.Folded < w; });
+  if (at == entries_.end() || !at->Folded.startsWith(wanted)) return -1;
+  return static_cast<qsizetype>(at - entries_.begin());
+}
+
+QList<int> HelpKeywordIndex::TopicsOf(qsizetype i) const {
+  const Entry& e = entries_[static_cast<std::size_t>(i)];
+  return QList<int>(topics_.begin() + e.FirstTopic, topics_.begin() + e.FirstTopic + e.TopicCount);
 }
 
 HelpFile ParseHelpText(QStringView text, const QString& path) {

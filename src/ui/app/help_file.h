@@ -1,11 +1,12 @@
 #pragma once
 // The help file: plain UTF-8 text, topics introduced by "@topic <number> <title>".
-// The format is described in docs/help_format.md.
+// The format it accepts is described in docs/help_format.md.
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <vector>
 
 namespace vantrel {
 
@@ -71,6 +72,34 @@ struct HelpFile {
   QStringList Keywords() const;
   /** The topics that carry this keyword (compared without regard to case), in file order. */
   QList<const HelpTopic*> TopicsWithKeyword(const QString& keyword) const;
+};
+
+/**
+ * The keywords of a help file in search order (without regard to case), each once with
+ * the topics that carry it. Built once per file when the search first needs it, so that
+ * a file of hundreds of thousands of keywords costs one sort, not one per search.
+ */
+class HelpKeywordIndex {
+ public:
+  explicit HelpKeywordIndex(const HelpFile& file);
+
+  qsizetype Size() const { return static_cast<qsizetype>(entries_.size()); }
+  /** The keyword as the file first writes it. */
+  const QString& Keyword(qsizetype i) const { return entries_[static_cast<std::size_t>(i)].Shown; }
+  /** The first keyword that begins with `prefix` (without regard to case); -1 when none does. */
+  qsizetype FirstStartingWith(const QString& prefix) const;
+  /** The topics (indexes into the file's Topics) that carry keyword `i`, in file order. */
+  QList<int> TopicsOf(qsizetype i) const;
+
+ private:
+  struct Entry {
+    QString Folded;
+    QString Shown;
+    qsizetype FirstTopic = 0;  // into topics_
+    qsizetype TopicCount = 0;
+  };
+  std::vector<Entry> entries_;
+  std::vector<int> topics_;
 };
 
 /** Parses help text; path is only recorded. Every malformed line is reported. */

@@ -39,6 +39,19 @@ inline constexpr int kElementTypesTopic = 400;
 inline constexpr int kDisplayingTopic = 310;
 inline constexpr int kPrintingTopic = 320;
 
+// The topics of what came after the classic window; its dialogs open them with F1.
+inline constexpr int kDesignFilesTopic = 500;
+inline constexpr int kUndoTopic = 501;
+inline constexpr int kRecoveryTopic = 502;
+inline constexpr int kExamplesTopic = 503;
+inline constexpr int kExportTopic = 510;
+inline constexpr int kTemplateTopic = 520;
+inline constexpr int kStitchAlongTopic = 530;
+inline constexpr int kKeyboardTopic = 540;
+inline constexpr int kZoomTopic = 545;
+inline constexpr int kCommandLineTopic = 550;
+inline constexpr int kThemesTopic = 560;
+
 /** Every topic number the program refers to. */
 inline constexpr std::array kProgramTopics = {
     kContentsTopic,       kHelpOnHelpTopic,    kAboutTheAuthorTopic, kMainWindowTopic,
@@ -46,7 +59,9 @@ inline constexpr std::array kProgramTopics = {
     kLineCountTopic,      kPatternPickerTopic, kPatternSizeTopic,    kStretchToFitTopic,
     kDisplayButtonTopic,  kEndButtonTopic,     kFileMenuTopic,       kElementMenuTopic,
     kLinesMenuTopic,      kHelpMenuTopic,      kElementTypesTopic,   kDisplayingTopic,
-    kPrintingTopic,
+    kPrintingTopic,       kDesignFilesTopic,   kUndoTopic,           kRecoveryTopic,
+    kExamplesTopic,       kExportTopic,        kTemplateTopic,       kStitchAlongTopic,
+    kKeyboardTopic,       kZoomTopic,          kCommandLineTopic,    kThemesTopic,
 };
 
 }  // namespace vantrel::help

@@ -1,4 +1,4 @@
-#include "app/help_viewer.h"
+#include "ui/app/help_viewer.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -21,7 +21,8 @@
 
 #include <algorithm>
 
-#include "app/help_topics.h"
+#include "ui/app/data_places.h"
+#include "ui/app/help_topics.h"
 
 namespace vantrel {
 
@@ -129,11 +130,10 @@ HelpSearchDialog::HelpSearchDialog(QWidget* parent)
 }
 
 void HelpSearchDialog::Reset(const HelpFile& file) {
+  if (file_ != &file || !index_) index_ = std::make_unique<HelpKeywordIndex>(file);
   file_ = &file;
   field_->clear();
-  const QSignalBlocker block(keywords_);
-  keywords_->clear();
-  keywords_->addItems(file.Keywords());
+  ListKeywordsFrom(0);
   keywords_->clearSelection();
   keywords_->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
   keywords_->scrollToTop();
@@ -142,17 +142,39 @@ void HelpSearchDialog::Reset(const HelpFile& file) {
   field_->setFocus();
 }
 
+void HelpSearchDialog::Forget() {
+  file_ = nullptr;
+  index_.reset();
+  const QSignalBlocker block(keywords_);
+  keywords_->clear();
+  listedFrom_ = 0;
+  topics_->clear();
+  display_->setEnabled(false);
+}
+
+void HelpSearchDialog::ListKeywordsFrom(qsizetype first) {
+  const QSignalBlocker block(keywords_);
+  keywords_->clear();
+  listedFrom_ = first;
+  QStringList shown;
+  const qsizetype end = index_ ? std::min(index_->Size(), first + kMaxListedKeywords) : 0;
+  for (qsizetype i = first; i < end; ++i) shown << index_->Keyword(i);
+  keywords_->addItems(shown);
+}
+
 void HelpSearchDialog::OnTextEdited(const QString& text) {
   const QString wanted = text.trimmed();
   const QScopedValueRollback typing(typing_, true);
-  if (!wanted.isEmpty()) {
-    for (int i = 0; i < keywords_->count(); ++i) {
-      if (keywords_->item(i)->text().startsWith(wanted, Qt::CaseInsensitive)) {
-        keywords_->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
-        keywords_->scrollToItem(keywords_->item(i), QAbstractItemView::PositionAtTop);
-        return;
-      }
-    }
+  const qsizetype found = wanted.isEmpty() || !index_ ? -1 : index_->FirstStartingWith(wanted);
+  if (found >= 0) {
+    // The list moves only when the keyword lies outside it, and then keeps a few before it in view.
+    if (found < listedFrom_ || found >= listedFrom_ + keywords_->count())
+      ListKeywordsFrom(std::clamp<qsizetype>(found - kMaxListedKeywords / 4, 0,
+                                             std::max<qsizetype>(0, index_->Size() - kMaxListedKeywords)));
+    const int row = static_cast<int>(found - listedFrom_);
+    keywords_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    keywords_->scrollToItem(keywords_->item(row), QAbstractItemView::PositionAtTop);
+    return;
   }
   keywords_->clearSelection();
   keywords_->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
@@ -161,15 +183,16 @@ void HelpSearchDialog::OnTextEdited(const QString& text) {
 void HelpSearchDialog::OnKeywordChanged() {
   topics_->clear();
   const QList<QListWidgetItem*> selected = keywords_->selectedItems();
-  if (selected.isEmpty() || file_ == nullptr) {
+  if (selected.isEmpty() || file_ == nullptr || !index_) {
     display_->setEnabled(false);
     return;
   }
   // A keyword picked from the list is written into the field; typing keeps what was typed.
   if (!typing_) field_->setText(selected.front()->text());
-  for (const HelpTopic* t : file_->TopicsWithKeyword(selected.front()->text())) {
-    auto* item = new QListWidgetItem(t->Title, topics_);
-    item->setData(Qt::UserRole, t->Context);
+  for (int t : index_->TopicsOf(listedFrom_ + keywords_->row(selected.front()))) {
+    const HelpTopic& topic = file_->Topics[t];
+    auto* item = new QListWidgetItem(topic.Title, topics_);
+    item->setData(Qt::UserRole, topic.Context);
   }
   topics_->setCurrentRow(0);
   display_->setEnabled(topics_->count() > 0);
@@ -236,7 +259,8 @@ void HelpViewer::SetHelpFile(HelpFile file, const QString& whatToDo) {
   historyIndex_ = -1;
   current_ = 0;
   search_->hide();
-  search_->Reset(file_);
+  // Indexed when the search first opens, so that F1 on a large file does not wait for it.
+  search_->Forget();
   UpdateActions();
 }
 
@@ -402,16 +426,7 @@ void HelpSystem::SetAnchor(QWidget* anchor) {
 
 void HelpSystem::SetHelpFilePath(const QString& path) { explicitPath_ = path; }
 
-QStringList HelpSystem::HelpFileCandidates() {
-  const QDir programDir(QCoreApplication::applicationDirPath());
-  QStringList places{programDir.filePath(QStringLiteral("vantrel.hlp"))};
-  // An installed tree keeps the file in share/vantrel beside bin, wherever the prefix is.
-  places.append(QDir::cleanPath(programDir.filePath(QStringLiteral("../share/vantrel/vantrel.hlp"))));
-#ifdef VANTREL_DATA_DIR
-  places.append(QDir(QStringLiteral(VANTREL_DATA_DIR)).filePath(QStringLiteral("vantrel.hlp")));
-#endif
-  return places;
-}
+QStringList HelpSystem::HelpFileCandidates() { return DataPlaces(QStringLiteral("vantrel.hlp")); }
 
 QString HelpSystem::HelpFilePath() const {
   if (!explicitPath_.isEmpty()) return explicitPath_;

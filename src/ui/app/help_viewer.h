@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "app/help_file.h"
+#include "ui/app/help_file.h"
 
 class QAction;
 class QLineEdit;
@@ -25,6 +25,9 @@ class QUrl;
 
 namespace vantrel {
 
+/** The most keywords the search lists at once: those from the typed letters on. */
+inline constexpr qsizetype kMaxListedKeywords = 2000;
+
 /** The keyword search: a field over the keyword list and the topics of the chosen keyword. */
 class HelpSearchDialog : public QDialog {
   Q_OBJECT
@@ -34,6 +37,8 @@ class HelpSearchDialog : public QDialog {
 
   /** Loads the file's keywords with the field empty and nothing chosen. */
   void Reset(const HelpFile& file);
+  /** The file is replaced: its keywords are indexed again at the next Reset. */
+  void Forget();
 
   QLineEdit* KeywordField() const { return field_; }
   QListWidget* KeywordList() const { return keywords_; }
@@ -48,8 +53,12 @@ class HelpSearchDialog : public QDialog {
   void OnKeywordChanged();
   void OnKeywordActivated();
   void ChooseSelectedTopic();
+  /** Lists up to kMaxListedKeywords keywords of the index, from `first` on. */
+  void ListKeywordsFrom(qsizetype first);
 
   const HelpFile* file_ = nullptr;
+  std::unique_ptr<HelpKeywordIndex> index_;
+  qsizetype listedFrom_ = 0;
   bool typing_ = false;
   QLineEdit* field_;
   QListWidget* keywords_;

@@ -1,4 +1,4 @@
-#include "app/menu_bar_style.h"
+#include "ui/app/menu_bar_style.h"
 
 namespace vantrel {
 

@@ -1,10 +1,11 @@
-#include "app/unit_maker.h"
+#include "ui/app/unit_maker.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,30 +16,34 @@
 #include <QStyle>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QUndoStack>
 #include <QWhatsThis>
 #include <cmath>
 
-#include "app/menu_bar_style.h"
-#include "app/settings.h"
-#include "app/twips.h"
-#include "design/design.h"
-#include "document/document_controller.h"
-#include "editor/current_color_label.h"
-#include "editor/design_area.h"
-#include "editor/element_types.h"
-#include "editor/number_label.h"
-#include "editor/picture_box.h"
-#include "editor/spin_button.h"
-#include "editor/spin_rules.h"
-#include "export/export_dialog.h"
-#include "pattern/displayer.h"
-#include "pattern/pattern_grid.h"
-#include "stitching/stitch_along.h"
-#include "stitching/template_dialog.h"
-#include "window/element_captions.h"
-#include "window/keyboard_access.h"
-#include "window/scaled_layout.h"
-#include "window/theme.h"
+#include "ui/app/help_topics.h"
+#include "ui/app/menu_bar_style.h"
+#include "ui/app/settings.h"
+#include "ui/app/twips.h"
+#include "model/design/design.h"
+#include "ui/document/document_controller.h"
+#include "ui/app/context_help.h"
+#include "ui/examples/example_menu.h"
+#include "ui/editor/current_color_label.h"
+#include "model/editor/design_area.h"
+#include "model/editor/element_types.h"
+#include "ui/editor/number_label.h"
+#include "ui/editor/picture_box.h"
+#include "ui/editor/spin_button.h"
+#include "model/editor/spin_rules.h"
+#include "ui/export/export_dialog.h"
+#include "ui/pattern/displayer.h"
+#include "model/pattern/pattern_grid.h"
+#include "ui/stitching/stitch_along.h"
+#include "ui/stitching/template_dialog.h"
+#include "ui/window/element_captions.h"
+#include "ui/window/keyboard_access.h"
+#include "ui/window/scaled_layout.h"
+#include "ui/window/theme.h"
 
 namespace vantrel {
 
@@ -60,6 +65,11 @@ QFont ArialFont(double points) {
   f.setPointSizeF(points);
   return f;
 }
+
+// Steps of one pair of arrows in a row merge into one undo step.
+constexpr int kLineArrowsStep = 1;
+constexpr int kHeightArrowsStep = 2;
+constexpr int kWidthArrowsStep = 3;
 
 MouseButton ToMouseButton(Qt::MouseButton b) {
   if (b == Qt::RightButton) return MouseButton::Right;
@@ -95,7 +105,7 @@ UnitMaker::UnitMaker(ElementState& state, Services services, QWidget* parent)
   state_.BackColor = kWhite;
   state_.OutlineColor = kBlack;
   RebuildElementNow();
-  documents_->StartFresh();
+  documents_->OpenDocument().StartFrom(CurrentDesign());
 
   // At a new size the pictures are drawn afresh from the state, never stretched.
   picture1_->SetRedraw([this] {
@@ -283,6 +293,8 @@ void UnitMaker::CreateMenus() {
   recentMenu_ = showMenu_->addMenu(tr("Open &Recent"));
   recentMenu_->setObjectName(QStringLiteral("RecentMenu"));
   recentMenu_->setEnabled(false);
+  examplesMenu_ = showMenu_->addMenu(tr("Open Exa&mple"));
+  examplesMenu_->setObjectName(QStringLiteral("ExamplesMenu"));
   saveMenu_ = addItem(showMenu_, tr("&Save"), "SaveMenu", QKeySequence::Save);
   saveAsMenu_ = addItem(showMenu_, tr("Save &As..."), "SaveAsMenu", QKeySequence(QStringLiteral("Ctrl+Shift+S")));
   showMenu_->addSeparator();
@@ -367,7 +379,7 @@ void UnitMaker::CreateMenus() {
 void UnitMaker::WireControls() {
   connect(exitMenu_, &QAction::triggered, this, &UnitMaker::QuitProgram);
   connect(endButton_, &QPushButton::clicked, this, &UnitMaker::QuitProgram);
-  connect(clearButton_, &QPushButton::clicked, this, &UnitMaker::RebuildElementNow);
+  OnEdit(clearButton_, &QPushButton::clicked, tr("Clear"), [this] { RebuildElementNow(); });
   connect(displayButton_, &QPushButton::clicked, this, &UnitMaker::ShowDisplay);
   connect(displayMenu_, &QAction::triggered, this, &UnitMaker::ShowDisplay);
   connect(printMenu_, &QAction::triggered, this, &UnitMaker::PrintCurrent);
@@ -375,6 +387,7 @@ void UnitMaker::WireControls() {
   connect(exportMenu_, &QAction::triggered, this, [this] {
     const QSize screenPixels = screen()->size() * screen()->devicePixelRatio();
     auto* dialog = new ExportDialog(state_, stretchToFit_->isChecked(), screenPixels, this);
+    AttachHelp(dialog, help::kExportTopic, tr("Writes the pattern to an SVG, PDF or PNG file."), services_.ShowHelp);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
   });
@@ -383,55 +396,81 @@ void UnitMaker::WireControls() {
     const QString path = documents_ ? documents_->OpenDocument().FilePath() : QString();
     auto* dialog = new TemplateDialog(CaptureDesign(state_, LabelLineCount(), stretchToFit_->isChecked()),
                                       QFileInfo(path).completeBaseName(), this);
+    AttachHelp(dialog, help::kTemplateTopic,
+               tr("Makes the hole sheets, stitch list and thread list for stitching the pattern by hand."),
+               services_.ShowHelp);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
   });
   stitchAlongMenu_->setEnabled(true);
   connect(stitchAlongMenu_, &QAction::triggered, this, [this] {
     auto* along = findChild<StitchAlongWindow*>();
-    if (!along) along = new StitchAlongWindow(this);
+    if (!along) {
+      along = new StitchAlongWindow(this);
+      AttachHelp(along, help::kStitchAlongTopic, tr("Shows the pattern being stitched, stitch by stitch."),
+                 services_.ShowHelp);
+    }
     along->ShowDesign(CaptureDesign(state_, LabelLineCount(), stretchToFit_->isChecked()),
                       documents_ ? documents_->OpenDocument().FilePath() : QString());
     along->show();
     along->raise();
     along->activateWindow();
   });
-  connect(printColor_, &QAction::triggered, this, [this] {
+  // The box is ticked by Qt before it tells; the edit records the design as it then is.
+  OnEdit(printColor_, &QAction::triggered, tr("Color Print"), [this] {
     state_.ColorPrint = printColor_->isChecked() ? kTrue : kFalse;
   });
+  OnEdit(stretchToFit_, &QCheckBox::toggled, tr("Stretch to Fit"), [] {});
   for (int i = 0; i < kElementTypeCount; ++i)
-    connect(typeMenu_[static_cast<std::size_t>(i)], &QAction::triggered, this, [this, i] { ChooseType(i); });
+    OnEdit(typeMenu_[static_cast<std::size_t>(i)], &QAction::triggered, tr("Element"), [this, i] { ChooseType(i); });
   for (const auto& [n, action] : lineMenu_)
-    connect(action, &QAction::triggered, this, [this, n = n] { patternLines_->SetCaption(QString::number(n)); });
+    OnEdit(action, &QAction::triggered, tr("Line Count"),
+           [this, n = n] { patternLines_->SetCaption(QString::number(n)); });
 
-  connect(spinButton1_, &SpinButton::DownArrow, this, [this] {
-    if (auto v = SpinStep(patternLines_->Value(12), -1, kMinLineCount, kMaxLineCount))
-      patternLines_->SetCaption(QString::number(*v));
-  });
-  connect(spinButton1_, &SpinButton::UpArrow, this, [this] {
-    if (auto v = SpinStep(patternLines_->Value(12), +1, kMinLineCount, kMaxLineCount))
-      patternLines_->SetCaption(QString::number(*v));
-  });
+  auto stepLines = [this](int delta) {
+    return [this, delta] {
+      if (auto v = SpinStep(patternLines_->Value(12), delta, kMinLineCount, kMaxLineCount))
+        patternLines_->SetCaption(QString::number(*v));
+    };
+  };
+  OnEdit(spinButton1_, &SpinButton::DownArrow, tr("Line Count"), stepLines(-1), kLineArrowsStep);
+  OnEdit(spinButton1_, &SpinButton::UpArrow, tr("Line Count"), stepLines(+1), kLineArrowsStep);
   connect(patternLines_, &NumberLabel::Pressed, this, [this](Qt::MouseButton b, QPoint pos) {
     if (b == Qt::RightButton) lineTopMenu_->exec(pos);
   });
 
-  connect(picture1_, &PictureBox::Pressed, this, &UnitMaker::OnDesignAreaPressed);
-  connect(colorSel_, &PictureBox::Pressed, this,
-          [this](Qt::MouseButton b, float x, float y, QPoint) { OnPalettePressed(b, x, y); });
+  connect(picture1_, &PictureBox::Pressed, this,
+          [this](Qt::MouseButton b, float x, float y, QPoint globalPos) {
+            PressResult r = PressResult::Nothing;
+            Edit(tr("Fill"), [&] { r = OnDesignAreaPressed(b, x, y); });
+            // The Element menu runs after the press, so that its choice is an edit of its own.
+            if (r == PressResult::ShowElementMenu) elementMenu_->exec(globalPos);
+          });
+  connect(colorSel_, &PictureBox::Pressed, this, [this](Qt::MouseButton b, float x, float y, QPoint) {
+    Edit(b == Qt::RightButton ? tr("Background") : tr("Line Color"), [&] { OnPalettePressed(b, x, y); });
+  });
   currentColors_->installEventFilter(this);
 
-  connect(patternPicker_, &PictureBox::Pressed, this, [this](Qt::MouseButton, float x, float y, QPoint) {
+  OnEdit(patternPicker_, &PictureBox::Pressed, tr("Pattern Cell"), [this](Qt::MouseButton, float x, float y, QPoint) {
     TogglePatternCell(state_, patternPicker_->Surface(), x, y);
     patternPicker_->update();
   });
   auto stepSize = [this](NumberLabel* label, int delta) {
-    if (auto v = SpinStep(label->Value(4), delta, 1, kMaxPatternSize)) label->SetCaption(QString::number(*v));
+    return [label, delta] {
+      if (auto v = SpinStep(label->Value(4), delta, 1, kMaxPatternSize)) label->SetCaption(QString::number(*v));
+    };
   };
-  connect(spinButton2_, &SpinButton::DownArrow, this, [this, stepSize] { stepSize(patternHeight_, -1); });
-  connect(spinButton2_, &SpinButton::UpArrow, this, [this, stepSize] { stepSize(patternHeight_, +1); });
-  connect(spinButton3_, &SpinButton::DownArrow, this, [this, stepSize] { stepSize(patternWidth_, -1); });
-  connect(spinButton3_, &SpinButton::UpArrow, this, [this, stepSize] { stepSize(patternWidth_, +1); });
+  OnEdit(spinButton2_, &SpinButton::DownArrow, tr("Pattern Size"), stepSize(patternHeight_, -1), kHeightArrowsStep);
+  OnEdit(spinButton2_, &SpinButton::UpArrow, tr("Pattern Size"), stepSize(patternHeight_, +1), kHeightArrowsStep);
+  OnEdit(spinButton3_, &SpinButton::DownArrow, tr("Pattern Size"), stepSize(patternWidth_, -1), kWidthArrowsStep);
+  OnEdit(spinButton3_, &SpinButton::UpArrow, tr("Pattern Size"), stepSize(patternWidth_, +1), kWidthArrowsStep);
+  // What an assistive tool asks of a number box.
+  OnEdit(patternLines_, &NumberLabel::ValueRequested, tr("Line Count"),
+         [this](int v) { patternLines_->SetCaption(QString::number(v)); });
+  OnEdit(patternHeight_, &NumberLabel::ValueRequested, tr("Pattern Size"),
+         [this](int v) { patternHeight_->SetCaption(QString::number(v)); });
+  OnEdit(patternWidth_, &NumberLabel::ValueRequested, tr("Pattern Size"),
+         [this](int v) { patternWidth_->SetCaption(QString::number(v)); });
   connect(patternHeight_, &NumberLabel::Changed, this, [this] {
     SetPatternRows(state_, patternPicker_->Surface(),
                    std::clamp(patternHeight_->Value(state_.PatternRows), 1, kMaxPatternSize));
@@ -449,24 +488,23 @@ void UnitMaker::WireControls() {
     OnPatternSizeLabelPressed(QStringLiteral("Width"), b, pos);
   });
   for (int n = 1; n <= kMaxPatternSize; ++n) {
-    connect(patternDataMenu_[static_cast<std::size_t>(n)], &QAction::triggered, this, [this, n] {
+    OnEdit(patternDataMenu_[static_cast<std::size_t>(n)], &QAction::triggered, tr("Pattern Size"), [this, n] {
       NumberLabel* target = state_.PatternDataTarget == "Height" ? patternHeight_ : patternWidth_;
       target->SetCaption(QString::number(n));
     });
   }
 
-  connect(helpMenu_[0], &QAction::triggered, this, [this] { if (services_.ShowHelp) services_.ShowHelp(-1); });
+  connect(helpMenu_[0], &QAction::triggered, this, [this] { if (services_.ShowHelp) services_.ShowHelp(help::kShowContents); });
   connect(helpMenu_[1], &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
-  connect(helpMenu_[2], &QAction::triggered, this, [this] { if (services_.ShowHelp) services_.ShowHelp(-2); });
-  connect(helpMenu_[3], &QAction::triggered, this, [this] { if (services_.ShowHelp) services_.ShowHelp(-3); });
+  connect(helpMenu_[2], &QAction::triggered, this, [this] { if (services_.ShowHelp) services_.ShowHelp(help::kShowSearch); });
+  connect(helpMenu_[3], &QAction::triggered, this, [this] { if (services_.ShowHelp) services_.ShowHelp(help::kShowHelpOnHelp); });
   connect(aboutMenu_, &QAction::triggered, this, [this] { if (showAbout_) showAbout_(this); });
 }
 
 bool UnitMaker::eventFilter(QObject* watched, QEvent* event) {
   if (watched == currentColors_ && event->type() == QEvent::MouseButtonPress) {
     const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
-    OnCurrentColorsPressed(button);
-    documents_->NoteChange(button == Qt::RightButton ? tr("Background") : tr("Line Color"));
+    Edit(button == Qt::RightButton ? tr("Background") : tr("Line Color"), [&] { OnCurrentColorsPressed(button); });
     return true;
   }
   return QMainWindow::eventFilter(watched, event);
@@ -530,9 +568,10 @@ void UnitMaker::ChooseType(int i) {
 void UnitMaker::ShowTypeControls(int i) {
   for (QAction* a : typeMenu_) a->setChecked(false);
   typeMenu_[static_cast<std::size_t>(i)]->setChecked(true);
-  setWindowTitle(QStringLiteral("Vantrel: ") + typeMenu_[static_cast<std::size_t>(i)]->text());
-  stretchToFit_->setVisible(i < 6);
-  const bool grid = i < 13;
+  ShowTitle(i);
+  stretchToFit_->setVisible(StretchesToFit(i));
+  // Pentagons are shown as one element in the middle: no grid to choose cells from.
+  const bool grid = FamilyOf(i) != TilingFamily::OneElement;
   frames_[4]->setVisible(grid);
   label1_[2]->setVisible(grid);
   patternPicker_->setVisible(grid);
@@ -555,15 +594,13 @@ void UnitMaker::SetLineColor(Color c) {
   currentColors_->setPalette(p);
 }
 
-void UnitMaker::OnDesignAreaPressed(Qt::MouseButton button, float x, float y, QPoint globalPos) {
-  if (button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton) return;
+PressResult UnitMaker::OnDesignAreaPressed(Qt::MouseButton button, float x, float y) {
+  if (button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton)
+    return PressResult::Nothing;
   const PressResult r =
       PressDesignArea(state_, picture1_->Surface(), ToMouseButton(button), x, y, LabelLineCount());
-  if (r == PressResult::ShowElementMenu) {
-    elementMenu_->exec(globalPos);
-    return;
-  }
   if (r == PressResult::Filled) picture1_->update();
+  return r;
 }
 
 void UnitMaker::OnPalettePressed(Qt::MouseButton button, float x, float y) {
@@ -610,7 +647,7 @@ void UnitMaker::QuitProgram() {
   // Cancel keeps the program running with nothing lost.
   if (!documents_->MaybeSave()) return;
   quitting_ = true;
-  if (services_.ShowHelp) services_.ShowHelp(-4);
+  if (services_.ShowHelp) services_.ShowHelp(help::kCloseViewer);
   const double dpi = logicalDpiX();
   // A store that cannot be written must not keep the program from ending.
   PositionStore().Save(static_cast<float>(PixelsToTwips(y(), dpi)), static_cast<float>(PixelsToTwips(x(), dpi)));
@@ -632,24 +669,75 @@ void UnitMaker::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
-// Each control that changes the design reports the change after its own handler
-// has run, as one undoable step.
+void UnitMaker::Edit(const QString& text, const std::function<void()>& change, int mergeKey) {
+  documents_->OpenDocument().Edit(text, [&] {
+    change();
+    return CurrentDesign();
+  }, mergeKey);
+}
+
+// The window's side of the document: its File and Edit items, its title, and
+// the designs that undo, redo and the files hand it.
 void UnitMaker::WireDocument() {
   DocumentController::FileDialogs dialogs{services_.ChooseOpenFile, services_.ChooseSaveFile};
   documents_ = new DocumentController(*this, std::move(dialogs));
-  auto note = [this](const QString& text) { return [this, text] { documents_->NoteChange(text); }; };
-  connect(clearButton_, &QPushButton::clicked, this, note(tr("Clear")));
-  for (QAction* a : typeMenu_) connect(a, &QAction::triggered, this, note(tr("Element")));
-  connect(patternLines_, &NumberLabel::Changed, this, note(tr("Line Count")));
-  connect(picture1_, &PictureBox::Pressed, this, note(tr("Fill")));
-  connect(colorSel_, &PictureBox::Pressed, this, [this](Qt::MouseButton b) {
-    documents_->NoteChange(b == Qt::RightButton ? tr("Background") : tr("Line Color"));
-  });
-  connect(patternPicker_, &PictureBox::Pressed, this, note(tr("Pattern Cell")));
-  connect(patternHeight_, &NumberLabel::Changed, this, note(tr("Pattern Size")));
-  connect(patternWidth_, &NumberLabel::Changed, this, note(tr("Pattern Size")));
-  connect(stretchToFit_, &QCheckBox::toggled, this, note(tr("Stretch to Fit")));
-  connect(printColor_, &QAction::triggered, this, note(tr("Color Print")));
+  Document& document = documents_->OpenDocument();
+  QUndoStack* stack = document.UndoStack();
+  for (QAction* a : {newMenu_, openMenu_, saveMenu_, saveAsMenu_}) a->setEnabled(true);
+  connect(newMenu_, &QAction::triggered, documents_, &DocumentController::NewDesign);
+  connect(openMenu_, &QAction::triggered, documents_, &DocumentController::Open);
+  connect(saveMenu_, &QAction::triggered, documents_, &DocumentController::Save);
+  connect(saveAsMenu_, &QAction::triggered, documents_, &DocumentController::SaveAs);
+  connect(undoMenu_, &QAction::triggered, stack, &QUndoStack::undo);
+  connect(redoMenu_, &QAction::triggered, stack, &QUndoStack::redo);
+  connect(stack, &QUndoStack::canUndoChanged, undoMenu_, &QAction::setEnabled);
+  connect(stack, &QUndoStack::canRedoChanged, redoMenu_, &QAction::setEnabled);
+  connect(stack, &QUndoStack::undoTextChanged, undoMenu_, &QAction::setStatusTip);
+  connect(stack, &QUndoStack::redoTextChanged, redoMenu_, &QAction::setStatusTip);
+  connect(&document, &Document::DesignRestored, this, &UnitMaker::ApplyDesignToWindow);
+  connect(&document, &Document::TitleChanged, this, qOverload<>(&UnitMaker::ShowTitle));
+  connect(documents_, &DocumentController::RecentFilesChanged, this, &UnitMaker::FillRecentMenu);
+  FillRecentMenu();
+  const QString examples = services_.ExamplesFolder ? services_.ExamplesFolder() : ExamplesFolder();
+  documents_->SetExamplesFolder(examples);
+  new ExampleMenu(examplesMenu_, examples, [this](const QString& path) { documents_->OpenExample(path); });
+}
+
+void UnitMaker::ShowTitle() { ShowTitle(state_.ElementType); }
+
+void UnitMaker::ShowTitle(int type) {
+  QString title = QStringLiteral("Vantrel: ") + typeMenu_.at(static_cast<std::size_t>(type))->text();
+  const Document& document = documents_->OpenDocument();
+  if (!document.FilePath().isEmpty() || document.IsModified()) {
+    title += QStringLiteral(" - ") + document.DisplayName();
+    if (document.IsModified()) title += QStringLiteral(" *");
+  }
+  setWindowTitle(title);
+}
+
+void UnitMaker::FillRecentMenu() {
+  recentMenu_->clear();
+  const QStringList files = documents_->RecentList();
+  for (qsizetype i = 0; i < files.size(); ++i) {
+    const QString path = files[i];
+    QAction* a = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
+    a->setObjectName(QStringLiteral("RecentFile_%1").arg(i));
+    a->setToolTip(QDir::toNativeSeparators(path));
+    a->setStatusTip(QDir::toNativeSeparators(path));
+    // Queued: refilling the menu deletes the action whose signal is running.
+    connect(a, &QAction::triggered, documents_, [this, path] {
+      QMetaObject::invokeMethod(documents_, [this, path] { documents_->OpenRecent(path); }, Qt::QueuedConnection);
+    });
+  }
+  if (!files.isEmpty()) {
+    recentMenu_->addSeparator();
+    QAction* clear = recentMenu_->addAction(tr("&Clear List"));
+    clear->setObjectName(QStringLiteral("ClearRecent"));
+    connect(clear, &QAction::triggered, documents_, [this] {
+      QMetaObject::invokeMethod(documents_, &DocumentController::ClearRecent, Qt::QueuedConnection);
+    });
+  }
+  recentMenu_->setEnabled(!files.isEmpty());
 }
 
 Design UnitMaker::CurrentDesign() const {

@@ -7,9 +7,12 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <type_traits>
 
-#include "design/design.h"
-#include "editor/element_state.h"
+#include "model/design/design.h"
+#include "model/editor/design_area.h"
+#include "model/editor/element_state.h"
+#include "ui/document/document.h"
 
 class QAction;
 class QCheckBox;
@@ -47,6 +50,8 @@ class UnitMaker : public QMainWindow {
     /** Ask for a design file to open and for a place to save one; file dialogs when unset. */
     std::function<QString(QWidget* parent, const QString& folder)> ChooseOpenFile;
     std::function<QString(QWidget* parent, const QString& suggested)> ChooseSaveFile;
+    /** The folder of the example designs; the installed one when unset. */
+    std::function<QString()> ExamplesFolder;
   };
 
   UnitMaker(ElementState& state, Services services, QWidget* parent = nullptr);
@@ -59,6 +64,8 @@ class UnitMaker : public QMainWindow {
   Design CurrentDesign() const;
   /** Shows `design`: rebuilds and replays the element and sets every control to match. */
   void ApplyDesignToWindow(const Design& design);
+  /** "Vantrel: <caption>", with the document's file name and modified mark. */
+  void ShowTitle();
   /** The open document: files, undo and redo. */
   DocumentController* Documents() const { return documents_; }
 
@@ -91,6 +98,7 @@ class UnitMaker : public QMainWindow {
   QAction* NewMenu() const { return newMenu_; }
   QAction* OpenMenu() const { return openMenu_; }
   QMenu* RecentMenu() const { return recentMenu_; }
+  QMenu* ExamplesMenu() const { return examplesMenu_; }
   QAction* SaveMenu() const { return saveMenu_; }
   QAction* SaveAsMenu() const { return saveAsMenu_; }
   QAction* ExportMenu() const { return exportMenu_; }
@@ -129,10 +137,31 @@ class UnitMaker : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  /** Runs `change` as one edit of the design named `text` (Document::Edit). */
+  void Edit(const QString& text, const std::function<void()>& change, int mergeKey = Document::kNoMerge);
+  /**
+   * Connects `signal` so that `handler` runs as one edit named `text`; handlers
+   * that change the design are connected this way and no other, so that the
+   * history sees every change.
+   */
+  template <typename Sender, typename Signal, typename Handler>
+  void OnEdit(Sender* sender, Signal signal, const QString& text, Handler handler,
+              int mergeKey = Document::kNoMerge) {
+    connect(sender, signal, this, [this, text, handler, mergeKey](const auto&... args) {
+      Edit(text, [&] {
+        if constexpr (std::is_invocable_v<const Handler&, decltype(args)...>)
+          handler(args...);
+        else
+          handler();
+      }, mergeKey);
+    });
+  }
+  void ShowTitle(int type);
   void CreateControls();
   void CreateMenus();
   void WireControls();
   void WireDocument();
+  void FillRecentMenu();
   void ShowTypeControls(int i);
   void PlaceAtStart();
   void DrawPalette();
@@ -143,7 +172,7 @@ class UnitMaker : public QMainWindow {
   /** The display window, made on first use. */
   Displayer& Display();
   void PrintCurrent();
-  void OnDesignAreaPressed(Qt::MouseButton button, float x, float y, QPoint globalPos);
+  PressResult OnDesignAreaPressed(Qt::MouseButton button, float x, float y);
   void OnPalettePressed(Qt::MouseButton button, float x, float y);
   void OnCurrentColorsPressed(Qt::MouseButton button);
   void OnPatternSizeLabelPressed(const QString& target, Qt::MouseButton button, QPoint globalPos);
@@ -189,6 +218,7 @@ class UnitMaker : public QMainWindow {
   QAction* newMenu_ = nullptr;
   QAction* openMenu_ = nullptr;
   QMenu* recentMenu_ = nullptr;
+  QMenu* examplesMenu_ = nullptr;
   QAction* saveMenu_ = nullptr;
   QAction* saveAsMenu_ = nullptr;
   QAction* exportMenu_ = nullptr;

@@ -1,13 +1,15 @@
-#include "document/autosave.h"
+#include "ui/document/autosave.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <algorithm>
+#include <cstdio>
 
-#include "document/document.h"
+#include "ui/document/document.h"
 #include "io/design_file.h"
 
 namespace vantrel {
@@ -28,6 +30,61 @@ bool WriteText(const QString& path, const QByteArray& text) {
   return file.flush() && file.commit();
 }
 
+/** A regular file itself, not a link, FIFO or device that would block or redirect a read. */
+bool IsPlainFile(const QFileInfo& info) { return !info.isSymLink() && info.isFile(); }
+
+// Moved, never copied: a rename does not open the file, so a FIFO cannot block it.
+void SetAside(const QString& folder, const QStringList& paths, QStringList* setAside) {
+  const QDir aside(QDir(folder).filePath(QStringLiteral("unreadable")));
+  QDir().mkpath(aside.path());
+  for (const QString& path : paths) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) continue;
+    QString target = aside.filePath(info.fileName());
+    for (int n = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+      target = aside.filePath(QStringLiteral("%1-%2").arg(n).arg(info.fileName()));
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0) continue;
+    if (setAside) setAside->append(target);
+  }
+}
+
+/** The design file a recovery file came from, when it names a regular file the user may write. */
+QString TrustedSource(const QString& sourcePath) {
+  const QFileInfo sideFile(sourcePath);
+  if (!IsPlainFile(sideFile) || sideFile.size() > 16 * 1024) return {};
+  QFile side(sourcePath);
+  if (!side.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = side.readAll().trimmed();
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString path = utf8.decode(bytes);
+  if (utf8.hasError() || path.contains(QLatin1Char('\n')) || path.contains(QChar(0)) || !QDir::isAbsolutePath(path))
+    return {};
+  const QFileInfo design(path);
+  if (!design.isFile() || !design.isWritable()) return {};
+  return QDir::cleanPath(path);
+}
+
+// Locks (and their sources) whose program ended without writing a design, left by every crash.
+void RemoveLeftovers(const QDir& dir, QStringList* setAside) {
+  const QFileInfoList locks =
+      dir.entryInfoList({kPrefix + QStringLiteral("*.lock")}, QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+  for (const QFileInfo& info : locks) {
+    const QString path = info.absoluteFilePath();
+    QString stem = path;
+    stem.chop(QStringLiteral(".lock").size());
+    if (QFileInfo::exists(stem + QStringLiteral(".vantrel"))) continue;
+    if (!IsPlainFile(info)) {
+      SetAside(dir.path(), {path, stem + QStringLiteral(".source")}, setAside);
+      continue;
+    }
+    QLockFile lock(path);
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) continue;  // a running program's
+    QFile::remove(stem + QStringLiteral(".source"));
+    lock.unlock();
+  }
+}
+
 }  // namespace
 
 QString RecoveryFolder() {
@@ -37,27 +94,44 @@ QString RecoveryFolder() {
   return QDir(state).filePath(QStringLiteral("Vantrel"));
 }
 
-std::optional<Recovery> ClaimRecovery(const QString& folder) {
+std::optional<Recovery> ClaimRecovery(const QString& folder, QStringList* setAside) {
   QDir dir(folder);
-  QFileInfoList files = dir.entryInfoList({kPrefix + QStringLiteral("*.vantrel")}, QDir::Files, QDir::Time);
-  for (const QFileInfo& info : files) {
-    auto lock = std::make_shared<QLockFile>(SidePath(info.absoluteFilePath(), ".lock"));
+  // System: a FIFO or device named like a recovery file is listed too, to be set aside unopened.
+  const QFileInfoList entries =
+      dir.entryInfoList({kPrefix + QStringLiteral("*")}, QDir::Files | QDir::System | QDir::Hidden, QDir::Time);
+  std::optional<Recovery> found;
+  for (const QFileInfo& info : entries) {
+    if (found) break;
+    const QString path = info.absoluteFilePath();
+    if (!path.endsWith(QStringLiteral(".vantrel"))) continue;
+    const QString lockPath = SidePath(path, ".lock");
+    const QString sourcePath = SidePath(path, ".source");
+    // QLockFile reads a lock it cannot take, so one that is no plain file would hold up the start.
+    if (QFileInfo::exists(lockPath) && !IsPlainFile(QFileInfo(lockPath))) {
+      SetAside(folder, {path, lockPath, sourcePath}, setAside);
+      continue;
+    }
+    auto lock = std::make_shared<QLockFile>(lockPath);
     // Only a lock whose process has gone counts as stale, however old a live one is.
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) continue;
     QString error;
-    std::optional<Design> design = ReadDesignFile(info.absoluteFilePath(), &error);
-    if (!design) continue;  // left in place: never removed unread
+    std::optional<Design> design;
+    if (IsPlainFile(info)) design = ReadDesignFile(path, &error);
+    if (!design) {
+      SetAside(folder, {path, sourcePath}, setAside);
+      continue;  // the lock goes with `lock`
+    }
     Recovery r;
     r.Design = std::move(*design);
-    QFile source(SidePath(info.absoluteFilePath(), ".source"));
-    if (source.open(QIODevice::ReadOnly)) r.SourcePath = QString::fromUtf8(source.read(64 * 1024)).trimmed();
+    r.SourcePath = TrustedSource(sourcePath);
     r.Saved = info.lastModified();
-    r.FilePath = info.absoluteFilePath();
+    r.FilePath = path;
     r.Lock = std::move(lock);
-    return r;
+    found = std::move(r);
   }
-  return std::nullopt;
+  RemoveLeftovers(dir, setAside);
+  return found;
 }
 
 void RemoveRecovery(Recovery& recovery) {
@@ -70,7 +144,9 @@ void RemoveRecovery(Recovery& recovery) {
 Autosave::Autosave(Document& document, const QString& folder, QObject* parent)
     : QObject(parent), document_(document), folder_(folder) {
   QDir().mkpath(folder_);
-  QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  // Through a link the mode would land on whatever folder it points to.
+  if (!QFileInfo(folder_).isSymLink())
+    QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   // The process id and start time make the name; the lock makes it this program's
   // alone (a name whose lock is taken gets a number after it).
   const QString base = QDir(folder_).filePath(
@@ -85,7 +161,6 @@ Autosave::Autosave(Document& document, const QString& folder, QObject* parent)
   }
   designPath_ = stem + QStringLiteral(".vantrel");
   sourcePath_ = stem + QStringLiteral(".source");
-  writer_.setMaxThreadCount(1);  // one worker keeps the writes in order
   timer_.setSingleShot(true);
   timer_.setInterval(kAutosaveDelayMs);
   connect(&timer_, &QTimer::timeout, this, &Autosave::WriteNow);
@@ -95,7 +170,7 @@ Autosave::Autosave(Document& document, const QString& folder, QObject* parent)
 
 Autosave::~Autosave() {
   timer_.stop();
-  writer_.waitForDone();
+  WaitForWrites();
 }
 
 void Autosave::OnChanged() {
@@ -106,6 +181,7 @@ void Autosave::OnChanged() {
   } else {
     timer_.stop();
     RemoveFiles();
+    LetGoOfRestored();
   }
 }
 
@@ -115,15 +191,20 @@ void Autosave::WriteNow() {
   const QByteArray source = document_.FilePath().toUtf8();
   const QString designPath = designPath_;
   const QString sourcePath = sourcePath_;
-  // The worker reports a failure back to this thread; `this` outlives it (the destructor waits).
-  writer_.start([this, design, source, designPath, sourcePath] {
+  const bool replacesRestored = restored_.has_value();
+  // The worker reports back to this thread; `this` outlives it (the destructor waits).
+  // The pool's background jobs run one after another, so the writes keep their order.
+  lastWrite_ = writer_.Start([this, design, source, designPath, sourcePath, replacesRestored] {
     QString error;
     bool written = WriteText(sourcePath, source);
     if (!written)
       error = QStringLiteral("%1: %2").arg(sourcePath, tr("cannot be written"));
     else
       written = WriteDesignFile(designPath, design, &error);
-    if (written) return;
+    if (written) {
+      if (replacesRestored) QMetaObject::invokeMethod(this, &Autosave::LetGoOfRestored, Qt::QueuedConnection);
+      return;
+    }
     QMetaObject::invokeMethod(this, [this, error] { emit WriteFailed(error); }, Qt::QueuedConnection);
   });
 }
@@ -131,7 +212,7 @@ void Autosave::WriteNow() {
 void Autosave::RemoveFiles() {
   const QString designPath = designPath_;
   const QString sourcePath = sourcePath_;
-  writer_.start([designPath, sourcePath] {
+  lastWrite_ = writer_.Start([designPath, sourcePath] {
     QFile::remove(designPath);
     QFile::remove(sourcePath);
   });
@@ -142,10 +223,28 @@ void Autosave::Finish() {
   finished_ = true;
   timer_.stop();
   RemoveFiles();
-  writer_.waitForDone();
+  WaitForWrites();
+  LetGoOfRestored();
   lock_->unlock();
 }
 
-void Autosave::WaitForWrites() { writer_.waitForDone(); }
+void Autosave::WaitForWrites() { lastWrite_.Wait(); }
+
+void Autosave::KeepUntilReplaced(Recovery restored) {
+  if (finished_) return;
+  restored_ = std::move(restored);
+  // Written at once rather than after the delay, so the old file goes as soon as it can.
+  timer_.stop();
+  if (document_.IsModified())
+    WriteNow();
+  else
+    LetGoOfRestored();
+}
+
+void Autosave::LetGoOfRestored() {
+  if (!restored_) return;
+  RemoveRecovery(*restored_);
+  restored_.reset();
+}
 
 }  // namespace vantrel

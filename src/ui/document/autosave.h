@@ -10,12 +10,13 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
+#include <QStringList>
 #include <QTimer>
 #include <memory>
 #include <optional>
 
-#include "design/design.h"
+#include "model/design/design.h"
+#include "model/workers/worker_pool.h"
 
 namespace vantrel {
 
@@ -38,8 +39,13 @@ struct Recovery {
   std::shared_ptr<QLockFile> Lock;
 };
 
-/** The newest recovery file in `folder` that no running program holds and that reads as a design. */
-std::optional<Recovery> ClaimRecovery(const QString& folder);
+/**
+ * The newest recovery file in `folder` that no running program holds and that reads as a
+ * design. Locks and sources left by ended programs are removed; recovery files that are
+ * not plain files or do not read as designs are moved into the folder's "unreadable"
+ * folder and listed in `setAside` (full paths, where they now are), so they are told once.
+ */
+std::optional<Recovery> ClaimRecovery(const QString& folder, QStringList* setAside = nullptr);
 /** Removes a claimed recovery file (restored or discarded) and its lock. */
 void RemoveRecovery(Recovery& recovery);
 
@@ -56,6 +62,12 @@ class Autosave : public QObject {
   void Finish();
   /** Blocks until every queued write or removal is done. */
   void WaitForWrites();
+  /**
+   * The design of `restored` is now the open one: its file stays until this program's own
+   * recovery file holds the design, or the design is saved or let go, so a crash meanwhile
+   * still finds it.
+   */
+  void KeepUntilReplaced(Recovery restored);
 
  signals:
   /** A recovery file could not be written; `error` names it and says why. Sent once per failure. */
@@ -65,6 +77,7 @@ class Autosave : public QObject {
   void OnChanged();
   void WriteNow();
   void RemoveFiles();
+  void LetGoOfRestored();
 
   Document& document_;
   QString folder_;
@@ -72,7 +85,10 @@ class Autosave : public QObject {
   QString sourcePath_;
   std::unique_ptr<QLockFile> lock_;
   QTimer timer_;
-  QThreadPool writer_;
+  WorkerPool writer_;
+  // The write or removal started last; those before it have ended when it has.
+  WorkerPool::Job lastWrite_;
+  std::optional<Recovery> restored_;
   bool finished_ = false;
 };
 

@@ -1,20 +1,25 @@
 #pragma once
 // The open document: the design, the file it came from, whether it has unsaved
-// changes, and its history. Every change is one snapshot command on the undo
-// stack holding the design before and after it; undo and redo hand the window a
-// whole design to show, so they can never drift apart.
+// changes, and its history. Every edit goes through Edit, which runs the change
+// and records it as one snapshot command holding the design before and after it;
+// undo and redo hand the window a whole design to show, so they can never drift
+// apart. The document knows nothing of the window that shows it.
 
 #include <QObject>
 #include <QString>
 #include <QUndoStack>
+#include <functional>
 
-#include "design/design.h"
+#include "model/design/design.h"
 
 namespace vantrel {
 
 class Document : public QObject {
   Q_OBJECT
  public:
+  /** Edits with this key are never merged with the step before them. */
+  static constexpr int kNoMerge = -1;
+
   explicit Document(QObject* parent = nullptr);
   ~Document() override;
 
@@ -27,19 +32,26 @@ class Document : public QObject {
   QUndoStack* UndoStack() { return &stack_; }
 
   /**
-   * Records a change the window has already made as one undoable step from the
-   * current design to `after`; nothing happens when the two are equal.
+   * Runs `change`, which edits the shown design and returns it as it then is. A
+   * design that differs from the current one becomes one undoable step named
+   * `text`; edits in a row with the same `mergeKey` (not kNoMerge) make one step,
+   * and none when they end where they began. Returns whether the design changed.
    */
+  bool Edit(const QString& text, const std::function<Design()>& change, int mergeKey = kNoMerge);
+
+  /** Records `after`, which the window already shows, as one undoable step. */
   void Commit(const Design& after, const QString& text);
 
-  /** Starts afresh with `design` (a new, opened or restored design): an empty history. */
+  /** Starts afresh with `design` (a new, opened or restored design) and shows it: an empty history. */
   void Reset(const Design& design, const QString& filePath, bool modified = false);
+  /** The design the window shows now becomes the start of an empty history. */
+  void StartFrom(const Design& shown);
 
   /** Writes the design to `path`; on success that becomes the file and the design is unmodified. */
   bool SaveAs(const QString& path, QString* error);
 
  signals:
-  /** Undo or redo made `design` the current one: the window shows it. */
+  /** `design` is to be shown in place of what the window shows (undo, redo, a reset). */
   void DesignRestored(const Design& design);
   /** The design changed in any way (an edit, undo, redo, a reset). */
   void Changed();
@@ -48,11 +60,20 @@ class Document : public QObject {
 
  private:
   friend class SnapshotCommand;
+  /** Makes `design` current; the window is asked to show it unless it already does. */
   void Restore(const Design& design);
+  void EndMergeRun();
 
   Design current_ = StartDesign();
+  /** What the window shows: the current design, except inside an edit. */
+  Design shown_ = current_;
   QString filePath_;
   QUndoStack stack_;
+  bool editing_ = false;
+  bool pushing_ = false;
+  /** Consecutive edits with one merge key share a run; anything else starts a new one. */
+  int lastMergeKey_ = kNoMerge;
+  int mergeRun_ = 0;
 };
 
 }  // namespace vantrel

@@ -1,21 +1,17 @@
-#include "document/document_controller.h"
+#include "ui/document/document_controller.h"
 
-#include <QAction>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
 
-#include "app/unit_maker.h"
-#include "document/autosave.h"
-#include "editor/element_types.h"
 #include "io/design_file.h"
+#include "ui/document/autosave.h"
 
 namespace vantrel {
 namespace {
@@ -32,7 +28,7 @@ QString DroppedFile(const QMimeData* data) {
 
 }  // namespace
 
-DocumentController::DocumentController(UnitMaker& window, FileDialogs dialogs)
+DocumentController::DocumentController(QWidget& window, FileDialogs dialogs)
     : QObject(&window), window_(window), dialogs_(std::move(dialogs)) {
   if (!dialogs_.ChooseOpenFile)
     dialogs_.ChooseOpenFile = [](QWidget* parent, const QString& folder) {
@@ -42,55 +38,31 @@ DocumentController::DocumentController(UnitMaker& window, FileDialogs dialogs)
     dialogs_.ChooseSaveFile = [](QWidget* parent, const QString& suggested) {
       return QFileDialog::getSaveFileName(parent, tr("Save Design As"), suggested, FileFilter());
     };
-
-  QUndoStack* stack = document_.UndoStack();
-  window_.NewMenu()->setEnabled(true);
-  window_.OpenMenu()->setEnabled(true);
-  window_.SaveMenu()->setEnabled(true);
-  window_.SaveAsMenu()->setEnabled(true);
-  connect(window_.NewMenu(), &QAction::triggered, this, &DocumentController::NewDesign);
-  connect(window_.OpenMenu(), &QAction::triggered, this, [this] {
-    const QString path = dialogs_.ChooseOpenFile(&window_, StartFolder());
-    if (!path.isEmpty()) OpenFile(path);
-  });
-  connect(window_.SaveMenu(), &QAction::triggered, this, &DocumentController::Save);
-  connect(window_.SaveAsMenu(), &QAction::triggered, this, &DocumentController::SaveAs);
-  connect(window_.UndoMenu(), &QAction::triggered, stack, &QUndoStack::undo);
-  connect(window_.RedoMenu(), &QAction::triggered, stack, &QUndoStack::redo);
-  connect(stack, &QUndoStack::canUndoChanged, window_.UndoMenu(), &QAction::setEnabled);
-  connect(stack, &QUndoStack::canRedoChanged, window_.RedoMenu(), &QAction::setEnabled);
-  connect(stack, &QUndoStack::undoTextChanged, window_.UndoMenu(), &QAction::setStatusTip);
-  connect(stack, &QUndoStack::redoTextChanged, window_.RedoMenu(), &QAction::setStatusTip);
-  connect(&document_, &Document::DesignRestored, this, &DocumentController::Show);
-  connect(&document_, &Document::TitleChanged, this, &DocumentController::UpdateTitle);
-  FillRecentMenu();
-
   window_.setAcceptDrops(true);
   window_.installEventFilter(this);
 }
 
-void DocumentController::StartFresh() {
-  document_.Reset(window_.CurrentDesign(), {});
-  UpdateTitle();
+void DocumentController::Open() {
+  const QString path = dialogs_.ChooseOpenFile(&window_, StartFolder());
+  if (!path.isEmpty()) OpenFile(path);
 }
 
-void DocumentController::NoteChange(const QString& text) {
-  document_.Commit(window_.CurrentDesign(), text);
-  UpdateTitle();
-}
-
-void DocumentController::Show(const Design& design) {
-  window_.ApplyDesignToWindow(design);
-  UpdateTitle();
-}
-
-void DocumentController::UpdateTitle() {
-  QString title = QStringLiteral("Vantrel: ") + window_.TypeMenu(window_.State().ElementType)->text();
-  if (!document_.FilePath().isEmpty() || document_.IsModified()) {
-    title += QStringLiteral(" - ") + document_.DisplayName();
-    if (document_.IsModified()) title += QStringLiteral(" *");
+void DocumentController::OpenRecent(const QString& path) {
+  if (!QFileInfo::exists(path)) {
+    recent_.Remove(path);
+    emit RecentFilesChanged();
   }
-  window_.setWindowTitle(title);
+  OpenFile(path);
+}
+
+void DocumentController::ClearRecent() {
+  recent_.Clear();
+  emit RecentFilesChanged();
+}
+
+void DocumentController::AddRecent(const QString& path) {
+  recent_.Add(path);
+  emit RecentFilesChanged();
 }
 
 bool DocumentController::MaybeSave() {
@@ -114,6 +86,11 @@ bool DocumentController::MaybeSave() {
 }
 
 bool DocumentController::OpenFile(const QString& path) {
+  if (!examplesFolder_.isEmpty()) {
+    const QString folder = QDir(examplesFolder_).canonicalPath();
+    if (!folder.isEmpty() && QFileInfo(path).canonicalFilePath().startsWith(folder + QLatin1Char('/')))
+      return OpenExample(path);
+  }
   QString error;
   const std::optional<Design> design = ReadDesignFile(path, &error);
   if (!design) {
@@ -121,20 +98,26 @@ bool DocumentController::OpenFile(const QString& path) {
     return false;
   }
   if (!MaybeSave()) return false;
-  Show(*design);
   document_.Reset(*design, QFileInfo(path).absoluteFilePath());
-  recent_.Add(path);
-  FillRecentMenu();
-  UpdateTitle();
+  AddRecent(path);
+  return true;
+}
+
+bool DocumentController::OpenExample(const QString& path) {
+  QString error;
+  const std::optional<Design> design = ReadDesignFile(path, &error);
+  if (!design) {
+    QMessageBox::warning(&window_, tr("Open Example"), tr("The example could not be opened.\n\n%1").arg(error));
+    return false;
+  }
+  if (!MaybeSave()) return false;
+  document_.Reset(*design, {});
   return true;
 }
 
 void DocumentController::NewDesign() {
   if (!MaybeSave()) return;
-  const Design fresh = StartDesign();
-  Show(fresh);
-  document_.Reset(fresh, {});
-  UpdateTitle();
+  document_.Reset(StartDesign(), {});
 }
 
 bool DocumentController::Save() {
@@ -144,8 +127,7 @@ bool DocumentController::Save() {
     QMessageBox::warning(&window_, tr("Save Design"), tr("The design could not be saved.\n\n%1").arg(error));
     return false;
   }
-  recent_.Add(document_.FilePath());
-  FillRecentMenu();
+  AddRecent(document_.FilePath());
   return true;
 }
 
@@ -161,14 +143,14 @@ bool DocumentController::SaveAs() {
     QMessageBox::warning(&window_, tr("Save Design"), tr("The design could not be saved.\n\n%1").arg(error));
     return false;
   }
-  recent_.Add(path);
-  FillRecentMenu();
+  AddRecent(path);
   return true;
 }
 
-void DocumentController::OfferRecovery(Recovery& recovery) {
+bool DocumentController::OfferRecovery(Recovery& recovery) {
+  // The whole path: the name beside the recovery file is only trusted once the user has seen where it saves.
   const QString from = recovery.SourcePath.isEmpty() ? tr("an untitled design")
-                                                     : QFileInfo(recovery.SourcePath).fileName();
+                                                     : QDir::toNativeSeparators(recovery.SourcePath);
   QMessageBox box(QMessageBox::Question, tr("Vantrel"),
                   tr("Vantrel ended without saving the changes to %1.").arg(from), QMessageBox::NoButton, &window_);
   box.setObjectName(QStringLiteral("RecoveryBox"));
@@ -181,48 +163,11 @@ void DocumentController::OfferRecovery(Recovery& recovery) {
   box.setDefaultButton(restore);
   box.exec();
   if (box.clickedButton() == restore) {
-    Show(recovery.Design);
     document_.Reset(recovery.Design, recovery.SourcePath, true);
-    UpdateTitle();
-    RemoveRecovery(recovery);
-  } else if (box.clickedButton() == discard) {
-    RemoveRecovery(recovery);
+    return true;
   }
-}
-
-void DocumentController::FillRecentMenu() {
-  QMenu* menu = window_.RecentMenu();
-  menu->clear();
-  const QStringList files = recent_.Files();
-  for (qsizetype i = 0; i < files.size(); ++i) {
-    const QString path = files[i];
-    QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
-    a->setObjectName(QStringLiteral("RecentFile_%1").arg(i));
-    a->setToolTip(QDir::toNativeSeparators(path));
-    a->setStatusTip(QDir::toNativeSeparators(path));
-    // Queued: refilling the menu deletes the action whose signal is running.
-    connect(a, &QAction::triggered, this, [this, path] {
-      QMetaObject::invokeMethod(this, [this, path] {
-        if (!QFileInfo::exists(path)) {
-          recent_.Remove(path);
-          FillRecentMenu();
-        }
-        OpenFile(path);
-      }, Qt::QueuedConnection);
-    });
-  }
-  if (!files.isEmpty()) {
-    menu->addSeparator();
-    QAction* clear = menu->addAction(tr("&Clear List"));
-    clear->setObjectName(QStringLiteral("ClearRecent"));
-    connect(clear, &QAction::triggered, this, [this] {
-      QMetaObject::invokeMethod(this, [this] {
-        recent_.Clear();
-        FillRecentMenu();
-      }, Qt::QueuedConnection);
-    });
-  }
-  menu->setEnabled(!files.isEmpty());
+  if (box.clickedButton() == discard) RemoveRecovery(recovery);
+  return false;
 }
 
 QString DocumentController::StartFolder() const {

@@ -1,22 +1,20 @@
 #pragma once
-// The File and Edit menus' document side of the main window: new, open, open
-// recent, save, save as, undo, redo, the unsaved-changes prompt, dropped files,
-// the title's file name and modified mark, and the recovery offer. The window
-// tells it of every change it made (NoteChange); undo and redo hand the window
-// whole designs to show (UnitMaker::ApplyDesignToWindow).
+// The document side of the File menu: new, open, open recent, save, save as,
+// the unsaved-changes prompt, dropped files and the recovery offer. It knows the
+// window only as the parent of its dialogs and the target of drops; the window
+// binds its own menus to it and shows the designs the document hands it.
 
 #include <QObject>
 #include <QString>
 #include <functional>
 
-#include "document/document.h"
-#include "document/recent_files.h"
+#include "ui/document/document.h"
+#include "ui/document/recent_files.h"
 
 class QWidget;
 
 namespace vantrel {
 
-class UnitMaker;
 struct Recovery;
 
 class DocumentController : public QObject {
@@ -29,38 +27,51 @@ class DocumentController : public QObject {
     std::function<QString(QWidget* parent, const QString& suggested)> ChooseSaveFile;
   };
 
-  DocumentController(UnitMaker& window, FileDialogs dialogs);
+  /** `window` parents the dialogs and takes dropped files; the controller is its child. */
+  DocumentController(QWidget& window, FileDialogs dialogs);
 
   Document& OpenDocument() { return document_; }
-  /** The window's design as it is now becomes the start of a fresh history. */
-  void StartFresh();
-  /** The window changed the design: one undoable step named `text`. */
-  void NoteChange(const QString& text);
+  /** The recently used design files, the newest first. */
+  QStringList RecentList() const { return recent_.Files(); }
   /** Asks Save / Discard / Cancel when there are unsaved changes; false when the user keeps them. */
   bool MaybeSave();
 
   /** Reads and validates `path`, then asks about unsaved changes and shows it; false with a message when it cannot. */
   bool OpenFile(const QString& path);
+  /** Opens an example as a new untitled design, so that Save asks for a name and the example stays as it is. */
+  bool OpenExample(const QString& path);
+  /** Where the examples are: a file opened from there opens as an example. */
+  void SetExamplesFolder(const QString& folder) { examplesFolder_ = folder; }
+  /** Asks for a design file, then opens it. */
+  void Open();
+  /** Opens a file of the recent list; one that is gone leaves the list. */
+  void OpenRecent(const QString& path);
+  void ClearRecent();
   void NewDesign();
   bool Save();
   bool SaveAs();
-  /** Offers a design left by a crash: Restore shows it as unsaved changes, Discard removes it. */
-  void OfferRecovery(Recovery& recovery);
-  /** "Vantrel: <caption>", then " - name.vantrel" and " *" once there is a file or a change. */
-  void UpdateTitle();
+  /**
+   * Offers a design left by a crash: Restore shows it as unsaved changes and returns true (the
+   * file stays for Autosave::KeepUntilReplaced), Discard removes it.
+   */
+  bool OfferRecovery(Recovery& recovery);
+
+ signals:
+  /** The recent list changed. */
+  void RecentFilesChanged();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Show(const Design& design);
-  void FillRecentMenu();
+  void AddRecent(const QString& path);
   QString StartFolder() const;
 
-  UnitMaker& window_;
+  QWidget& window_;
   FileDialogs dialogs_;
   Document document_;
   RecentFiles recent_;
+  QString examplesFolder_;
 };
 
 }  // namespace vantrel

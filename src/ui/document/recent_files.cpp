@@ -1,4 +1,4 @@
-#include "document/recent_files.h"
+#include "ui/document/recent_files.h"
 
 #include <QFileInfo>
 #include <QSettings>

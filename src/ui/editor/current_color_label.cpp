@@ -1,4 +1,4 @@
-#include "editor/current_color_label.h"
+#include "ui/editor/current_color_label.h"
 
 #include <QPainter>
 #include <qdrawutil.h>

@@ -1,4 +1,4 @@
-#include "editor/number_label.h"
+#include "ui/editor/number_label.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "editor/spin_rules.h"
+#include "model/editor/spin_rules.h"
 
 namespace vantrel {
 
@@ -28,7 +28,7 @@ class NumberLabelAccessible : public QAccessibleWidget, public QAccessibleValueI
   QVariant currentValue() const override { return Label()->Value(Label()->Minimum()); }
   void setCurrentValue(const QVariant& value) override {
     const int v = std::clamp(value.toInt(), Label()->Minimum(), Label()->Maximum());
-    Label()->SetCaption(QString::number(v));
+    emit Label()->ValueRequested(v);
   }
   QVariant maximumValue() const override { return Label()->Maximum(); }
   QVariant minimumValue() const override { return Label()->Minimum(); }

@@ -2,7 +2,8 @@
 // A bordered label whose caption holds a number: spin controls and popup menus
 // write the caption, and readers take the value from it. It takes the keyboard
 // focus, where Up and Down (PageUp and PageDown for five) ask for steps, and
-// assistive tools know it as a spin box.
+// assistive tools know it as a spin box. It only asks; the window changes the
+// caption, so that every change is an edit of the design.
 
 #include <QLabel>
 
@@ -28,6 +29,8 @@ class NumberLabel : public QLabel {
   void Pressed(Qt::MouseButton button, QPoint globalPos);
   /** A key asks for `steps` single steps up (negative: down). */
   void StepRequested(int steps);
+  /** An assistive tool asks for `value`, already within the bounds; the window sets it as an edit. */
+  void ValueRequested(int value);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -1,4 +1,4 @@
-#include "editor/picture_box.h"
+#include "ui/editor/picture_box.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "editor/key_navigation.h"
+#include "model/editor/key_navigation.h"
 
 namespace vantrel {
 

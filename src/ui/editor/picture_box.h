@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "painter_surface.h"
+#include "render/painter_surface.h"
 
 namespace vantrel {
 

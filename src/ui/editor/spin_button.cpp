@@ -1,4 +1,4 @@
-#include "editor/spin_button.h"
+#include "ui/editor/spin_button.h"
 
 #include <QToolButton>
 

@@ -1,4 +1,4 @@
-#include "export/export_dialog.h"
+#include "ui/export/export_dialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -7,15 +7,17 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
+#include <QLineEdit>
+#include <QPointer>
 #include <QProgressDialog>
+#include <QPromise>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -25,11 +27,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <limits>
-#include <thread>
 
-#include "line_surface.h"
-#include "pattern/tiling.h"
+#include "model/line_surface.h"
+#include "model/pattern/tiling.h"
+#include "model/plot/path_order.h"
+#include "render/plotter/plot_report_text.h"
+#include "render/plotter/plotter_export.h"
+#include "render/plotter/plotter_svg_writer.h"
+#include "ui/window/question.h"
 
 namespace vantrel {
 namespace {
@@ -38,6 +45,20 @@ constexpr double kMmPerInch = 25.4;
 constexpr int kPngCustom = -1;
 const QString kFolderKey = QStringLiteral("Export/Folder");
 const QString kFormatKey = QStringLiteral("Export/Format");
+const QString kPlotPageKey = QStringLiteral("Export/PlotterPage");
+const QString kPlotOrientationKey = QStringLiteral("Export/PlotterOrientation");
+const QString kPlotMarginKey = QStringLiteral("Export/PlotterMargin");
+const QString kPenWidthKey = QStringLiteral("Export/PenWidth");
+const QString kDrawSpeedKey = QStringLiteral("Export/DrawSpeed");
+const QString kTravelSpeedKey = QStringLiteral("Export/TravelSpeed");
+const QString kLiftTimeKey = QStringLiteral("Export/LiftTime");
+const QString kKeepDuplicatesKey = QStringLiteral("Export/KeepDuplicates");
+const QString kRotateKey = QStringLiteral("Export/RotateHpgl");
+const QString kPenUpKey = QStringLiteral("Export/PenUp");
+const QString kPenDownKey = QStringLiteral("Export/PenDown");
+const QString kOriginKey = QStringLiteral("Export/GcodeOrigin");
+const QString kMirrorKey = QStringLiteral("Export/GcodeMirror");
+const QString kOneFilePerPenKey = QStringLiteral("Export/OneFilePerPen");
 
 // The folder and format are kept in the program's one settings file, with the rest.
 QSettings Remembered() {
@@ -73,6 +94,12 @@ QString FileFilterOf(ExportFormat format) {
       return ExportDialog::tr("SVG drawings (*.svg)");
     case ExportFormat::Pdf:
       return ExportDialog::tr("PDF files (*.pdf)");
+    case ExportFormat::PlotterSvg:
+      return ExportDialog::tr("Plotter SVG drawings (*.svg)");
+    case ExportFormat::Hpgl:
+      return ExportDialog::tr("HPGL plotter files (*.hpgl *.plt)");
+    case ExportFormat::Gcode:
+      return ExportDialog::tr("G-code files (*.gcode *.nc)");
     case ExportFormat::Png:
       break;
   }
@@ -80,15 +107,8 @@ QString FileFilterOf(ExportFormat format) {
 }
 
 QString ChooseWithFileDialog(QWidget* parent, const QString& suggested, ExportFormat format) {
-  QFileDialog dialog(parent, ExportDialog::tr("Export Pattern"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  // The suffix is added before the dialog asks about replacing a file, so it asks about the real name.
-  dialog.setDefaultSuffix(SuffixOf(format));
-  dialog.setNameFilter(FileFilterOf(format));
-  dialog.setDirectory(QFileInfo(suggested).absolutePath());
-  dialog.selectFile(QFileInfo(suggested).fileName());
-  if (dialog.exec() != QDialog::Accepted) return {};
-  return dialog.selectedFiles().value(0);
+  return AskSaveFileUnder(parent, ExportDialog::tr("Export Pattern"), suggested, FileFilterOf(format),
+                          SuffixOf(format));
 }
 
 QDoubleSpinBox* MillimetreBox(QWidget* parent, const char* name, double max) {
@@ -121,6 +141,7 @@ ExportDialog::ExportDialog(const ElementState& state, bool stretch, QSize screen
   color_->setChecked(state.ColorPrint != kFalse);
   black_->setChecked(state.ColorPrint == kFalse);
   stretch_->setChecked(stretch);
+  RestorePlotter();
   const int remembered = format_->findData(Remembered().value(kFormatKey, static_cast<int>(ExportFormat::Png)).toInt());
   format_->setCurrentIndex(remembered >= 0 ? remembered : format_->findData(static_cast<int>(ExportFormat::Png)));
 }
@@ -133,6 +154,9 @@ void ExportDialog::BuildControls(QSize screenPixels) {
   format_->addItem(tr("SVG drawing"), static_cast<int>(ExportFormat::Svg));
   format_->addItem(tr("PDF page"), static_cast<int>(ExportFormat::Pdf));
   format_->addItem(tr("PNG picture"), static_cast<int>(ExportFormat::Png));
+  format_->addItem(tr("Plotter SVG"), static_cast<int>(ExportFormat::PlotterSvg));
+  format_->addItem(tr("HPGL plotter file"), static_cast<int>(ExportFormat::Hpgl));
+  format_->addItem(tr("G-code"), static_cast<int>(ExportFormat::Gcode));
   top->addRow(tr("&Format:"), format_);
   layout->addLayout(top);
 
@@ -170,6 +194,8 @@ void ExportDialog::BuildControls(QSize screenPixels) {
   }
   svgForm->addRow(tr("&Width:"), svgWidth_);
   svgForm->addRow(tr("&Height:"), svgHeight_);
+  svgMargin_ = MillimetreBox(svgPage, "SvgMarginBox", 1000.0);
+  svgForm->addRow(tr("&Margin:"), svgMargin_);
   pages_->addWidget(svgPage);
 
   // --- PDF: a page with margins ---------------------------------------------------------
@@ -231,6 +257,7 @@ void ExportDialog::BuildControls(QSize screenPixels) {
   pngForm->addRow(tr("&Width:"), pngWidth_);
   pngForm->addRow(tr("&Height:"), pngHeight_);
   pages_->addWidget(pngPage);
+  pages_->addWidget(BuildPlotterPage(pages_));
 
   // --- colour, stretch and the buttons --------------------------------------------------------
   auto* lines = new QGroupBox(tr("Lines"), this);
@@ -256,7 +283,15 @@ void ExportDialog::BuildControls(QSize screenPixels) {
 
   connect(format_, &QComboBox::currentIndexChanged, this, [this](int index) {
     const auto format = static_cast<ExportFormat>(format_->itemData(index).toInt());
-    pages_->setCurrentIndex(format == ExportFormat::Svg ? 0 : format == ExportFormat::Pdf ? 1 : 2);
+    pages_->setCurrentIndex(IsPlotterFormat(format)            ? 3
+                            : format == ExportFormat::Svg ? 0
+                            : format == ExportFormat::Pdf ? 1
+                                                          : 2);
+    rotate_->setEnabled(format == ExportFormat::Hpgl);
+    penWidth_->setEnabled(format == ExportFormat::PlotterSvg);
+    for (QWidget* w : std::initializer_list<QWidget*>{penUp_, penDown_, origin_, mirror_, oneFilePerPen_})
+      w->setEnabled(format == ExportFormat::Gcode);
+    if (IsPlotterFormat(format)) reportTimer_->start();
   });
   connect(pngPreset_, &QComboBox::currentIndexChanged, this, &ExportDialog::ApplyPngPreset);
   for (QSpinBox* box : {pngWidth_, pngHeight_})
@@ -363,9 +398,204 @@ ExportSettings ExportDialog::Settings() const {
                   : QPageSize(static_cast<QPageSize::PageSizeId>(id));
   s.Orientation = static_cast<QPageLayout::Orientation>(pdfOrientation_->currentData().toInt());
   s.MarginsMm = QMarginsF(margins_[0]->value(), margins_[1]->value(), margins_[2]->value(), margins_[3]->value());
+  s.SvgMarginsMm = QMarginsF(svgMargin_->value(), svgMargin_->value(), svgMargin_->value(), svgMargin_->value());
   s.Black = black_->isChecked();
   s.Stretch = stretch_->isChecked();
+  if (IsPlotterFormat(s.Format)) {
+    // A plotter's sheet takes the place of the PDF's page.
+    const int plotId = plotPage_->currentData().toInt();
+    s.Page = QPageSize(static_cast<QPageSize::PageSizeId>(plotId));
+    s.Orientation = static_cast<QPageLayout::Orientation>(plotOrientation_->currentData().toInt());
+    const double m = plotMargin_->value();
+    s.MarginsMm = QMarginsF(m, m, m, m);
+  }
+  PlotterSettings& p = s.Plotter;
+  p.PenWidthMm = penWidth_->value();
+  p.PenOrder.clear();
+  for (const QString& part : penOrder_->text().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const int pen = part.trimmed().toInt(&ok);
+    p.PenOrder.push_back(ok ? pen : 0);  // not a number: refused as no such pen
+  }
+  p.Speeds.DrawMmPerSecond = drawSpeed_->value();
+  p.Speeds.TravelMmPerSecond = travelSpeed_->value();
+  p.Speeds.LiftSeconds = liftTime_->value();
+  p.KeepDuplicates = keepDuplicates_->isChecked();
+  p.Rotate = rotate_->isChecked();
+  p.PenUp = penUp_->text();
+  p.PenDown = penDown_->text();
+  p.Origin = static_cast<GcodeOrigin>(origin_->currentData().toInt());
+  p.Mirror = mirror_->isChecked();
+  p.OneFilePerPen = oneFilePerPen_->isChecked();
   return s;
+}
+
+QWidget* ExportDialog::BuildPlotterPage(QWidget* parent) {
+  auto* page = new QWidget(parent);
+  page->setObjectName(QStringLiteral("PlotterPage"));
+  auto* form = new QFormLayout(page);
+  form->setContentsMargins(0, 0, 0, 0);
+  plotPage_ = new QComboBox(page);
+  plotPage_->setObjectName(QStringLiteral("PlotPageBox"));
+  plotPage_->addItem(tr("A4"), static_cast<int>(QPageSize::A4));
+  plotPage_->addItem(tr("A3"), static_cast<int>(QPageSize::A3));
+  plotPage_->addItem(tr("Letter"), static_cast<int>(QPageSize::Letter));
+  plotPage_->addItem(tr("Legal"), static_cast<int>(QPageSize::Legal));
+  form->addRow(tr("S&heet:"), plotPage_);
+  plotOrientation_ = new QComboBox(page);
+  plotOrientation_->setObjectName(QStringLiteral("PlotOrientationBox"));
+  plotOrientation_->addItem(tr("Landscape"), static_cast<int>(QPageLayout::Landscape));
+  plotOrientation_->addItem(tr("Portrait"), static_cast<int>(QPageLayout::Portrait));
+  form->addRow(tr("&Orientation:"), plotOrientation_);
+  plotMargin_ = MillimetreBox(page, "PlotMarginBox", 1000.0);
+  plotMargin_->setValue(10.0);
+  form->addRow(tr("&Margin:"), plotMargin_);
+  penWidth_ = MillimetreBox(page, "PenWidthBox", kMaxPenWidthMm);
+  penWidth_->setDecimals(2);
+  penWidth_->setMinimum(kMinPenWidthMm);
+  penWidth_->setSingleStep(0.05);
+  penWidth_->setValue(kDefaultPenWidthMm);
+  form->addRow(tr("Pen &width:"), penWidth_);
+  penOrder_ = new QLineEdit(page);
+  penOrder_->setObjectName(QStringLiteral("PenOrderEdit"));
+  penOrder_->setPlaceholderText(tr("1, 2, 3, ... as the colours first appear"));
+  form->addRow(tr("Pen &order:"), penOrder_);
+  pens_ = new QLabel(page);
+  pens_->setObjectName(QStringLiteral("PenList"));
+  pens_->setWordWrap(true);
+  form->addRow(QString(), pens_);
+  const auto speedBox = [page](const char* name, double value, const QString& suffix, double max) {
+    auto* box = new QDoubleSpinBox(page);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setDecimals(2);
+    box->setRange(name[0] == 'L' ? 0.0 : kMinPlotSpeed, max);
+    box->setSuffix(suffix);
+    box->setValue(value);
+    return box;
+  };
+  const PlotSpeeds speeds;
+  drawSpeed_ = speedBox("DrawSpeedBox", speeds.DrawMmPerSecond, tr(" mm/s"), kMaxPlotSpeed);
+  travelSpeed_ = speedBox("TravelSpeedBox", speeds.TravelMmPerSecond, tr(" mm/s"), kMaxPlotSpeed);
+  liftTime_ = speedBox("LiftTimeBox", speeds.LiftSeconds, tr(" s"), kMaxLiftSeconds);
+  form->addRow(tr("&Drawing speed:"), drawSpeed_);
+  form->addRow(tr("&Travel speed:"), travelSpeed_);
+  form->addRow(tr("Pen &lift:"), liftTime_);
+  keepDuplicates_ = new QCheckBox(tr("Draw shared edges twice"), page);
+  keepDuplicates_->setObjectName(QStringLiteral("KeepDuplicatesBox"));
+  form->addRow(QString(), keepDuplicates_);
+  rotate_ = new QCheckBox(tr("HPGL: turn a quarter for a plotter fed upright"), page);
+  rotate_->setObjectName(QStringLiteral("RotateBox"));
+  form->addRow(QString(), rotate_);
+  const PlotterSettings defaults;
+  penUp_ = new QLineEdit(defaults.PenUp, page);
+  penUp_->setObjectName(QStringLiteral("PenUpEdit"));
+  penDown_ = new QLineEdit(defaults.PenDown, page);
+  penDown_->setObjectName(QStringLiteral("PenDownEdit"));
+  form->addRow(tr("G-code pen &up:"), penUp_);
+  form->addRow(tr("G-code pen do&wn:"), penDown_);
+  origin_ = new QComboBox(page);
+  origin_->setObjectName(QStringLiteral("OriginBox"));
+  origin_->addItem(tr("Lower-left corner"), static_cast<int>(GcodeOrigin::LowerLeft));
+  origin_->addItem(tr("Upper-left corner"), static_cast<int>(GcodeOrigin::UpperLeft));
+  form->addRow(tr("G-code o&rigin:"), origin_);
+  mirror_ = new QCheckBox(tr("Mirror left to right"), page);
+  mirror_->setObjectName(QStringLiteral("MirrorBox"));
+  form->addRow(QString(), mirror_);
+  oneFilePerPen_ = new QCheckBox(tr("One file per pen"), page);
+  oneFilePerPen_->setObjectName(QStringLiteral("OneFilePerPenBox"));
+  form->addRow(QString(), oneFilePerPen_);
+  plotReport_ = new QLabel(page);
+  plotReport_->setObjectName(QStringLiteral("PlotReport"));
+  plotReport_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  form->addRow(tr("Plot:"), plotReport_);
+
+  // Changes are gathered for a moment: ordering a large pattern takes a while.
+  reportTimer_ = new QTimer(this);
+  reportTimer_->setSingleShot(true);
+  reportTimer_->setInterval(250);
+  connect(reportTimer_, &QTimer::timeout, this, &ExportDialog::UpdatePlotReport);
+  const auto later = [this] { reportTimer_->start(); };
+  for (QComboBox* box : {plotPage_, plotOrientation_}) connect(box, &QComboBox::currentIndexChanged, this, later);
+  for (QDoubleSpinBox* box : {plotMargin_, drawSpeed_, travelSpeed_, liftTime_})
+    connect(box, &QDoubleSpinBox::valueChanged, this, later);
+  connect(penOrder_, &QLineEdit::textChanged, this, later);
+  connect(keepDuplicates_, &QCheckBox::toggled, this, later);
+  return page;
+}
+
+void ExportDialog::UpdatePlotReport() {
+  reportTimer_->stop();
+  ExportSettings s = Settings();
+  if (!IsPlotterFormat(s.Format)) return;
+  const std::vector<int> order = s.Plotter.PenOrder;
+  s.Plotter.PenOrder.clear();
+  QString error;
+  std::optional<PlotJob> job = PlanPlot(state_, s, &error);
+  QStringList pens;
+  if (job) {
+    // The pens as the colours first appear, whatever the order asked for.
+    std::vector<const PlotPen*> byNumber(job->PenCount, nullptr);
+    for (const PlotPen& pen : job->Plan.Pens) byNumber[static_cast<std::size_t>(pen.Number - 1)] = &pen;
+    for (const PlotPen* pen : byNumber)
+      if (pen) pens << PenLabel(pen->Number, pen->Colour);
+    if (const auto problem = CheckPenOrder(order, job->PenCount)) {
+      error = QString::fromStdString(*problem);
+      job.reset();
+    } else if (!order.empty()) {
+      s.Plotter.PenOrder = order;
+      job = PlanPlot(state_, s, &error);
+    }
+  }
+  pens_->setText(tr("Pens: %1").arg(pens.isEmpty() ? tr("none") : pens.join(QStringLiteral(", "))));
+  if (const auto problem = CheckExportSettings(s)) error = *problem;
+  plotReport_->setText(job && error.isEmpty() ? PlotReportText(job->Report).trimmed() : error);
+}
+
+void ExportDialog::RestorePlotter() {
+  const QSettings r = Remembered();
+  const auto pick = [](QComboBox* box, const QVariant& v) {
+    const int i = box->findData(v.toInt());
+    if (v.isValid() && i >= 0) box->setCurrentIndex(i);
+  };
+  pick(plotPage_, r.value(kPlotPageKey));
+  pick(plotOrientation_, r.value(kPlotOrientationKey));
+  pick(origin_, r.value(kOriginKey));
+  // A damaged value leaves the box as it was: setValue keeps a number within its range.
+  const auto number = [&r](QDoubleSpinBox* box, const QString& key) {
+    bool ok = false;
+    const double v = r.value(key).toDouble(&ok);
+    if (ok && std::isfinite(v)) box->setValue(v);
+  };
+  number(plotMargin_, kPlotMarginKey);
+  number(penWidth_, kPenWidthKey);
+  number(drawSpeed_, kDrawSpeedKey);
+  number(travelSpeed_, kTravelSpeedKey);
+  number(liftTime_, kLiftTimeKey);
+  keepDuplicates_->setChecked(r.value(kKeepDuplicatesKey, false).toBool());
+  rotate_->setChecked(r.value(kRotateKey, false).toBool());
+  mirror_->setChecked(r.value(kMirrorKey, false).toBool());
+  oneFilePerPen_->setChecked(r.value(kOneFilePerPenKey, false).toBool());
+  const QString up = r.value(kPenUpKey).toString().trimmed(), down = r.value(kPenDownKey).toString().trimmed();
+  if (!up.isEmpty() && !up.contains(QLatin1Char('\n'))) penUp_->setText(up);
+  if (!down.isEmpty() && !down.contains(QLatin1Char('\n'))) penDown_->setText(down);
+}
+
+void ExportDialog::RememberPlotter() const {
+  QSettings r = Remembered();
+  r.setValue(kPlotPageKey, plotPage_->currentData());
+  r.setValue(kPlotOrientationKey, plotOrientation_->currentData());
+  r.setValue(kPlotMarginKey, plotMargin_->value());
+  r.setValue(kPenWidthKey, penWidth_->value());
+  r.setValue(kDrawSpeedKey, drawSpeed_->value());
+  r.setValue(kTravelSpeedKey, travelSpeed_->value());
+  r.setValue(kLiftTimeKey, liftTime_->value());
+  r.setValue(kKeepDuplicatesKey, keepDuplicates_->isChecked());
+  r.setValue(kRotateKey, rotate_->isChecked());
+  r.setValue(kPenUpKey, penUp_->text());
+  r.setValue(kPenDownKey, penDown_->text());
+  r.setValue(kOriginKey, origin_->currentData());
+  r.setValue(kMirrorKey, mirror_->isChecked());
+  r.setValue(kOneFilePerPenKey, oneFilePerPen_->isChecked());
 }
 
 void ExportDialog::reject() {
@@ -381,7 +611,7 @@ void ExportDialog::accept() {
     if (hooks_.ReportError)
       hooks_.ReportError(this, message);
     else
-      QMessageBox::warning(this, tr("Export Pattern"), message);
+      WarnUnder(this, tr("Export Pattern"), message);
   };
   if (const auto problem = CheckExportSettings(settings)) {
     report(*problem);
@@ -393,13 +623,17 @@ void ExportDialog::accept() {
     folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
   const QString suggested = QDir(folder).filePath(tr("Vantrel pattern") + QLatin1Char('.') + SuffixOf(settings.Format));
+  // The dialog may be closed, and deleted, while the file is asked for.
+  const QPointer<ExportDialog> self(this);
   const QString file = hooks_.ChooseFile ? hooks_.ChooseFile(this, suggested, settings.Format)
                                          : ChooseWithFileDialog(this, suggested, settings.Format);
-  if (file.isEmpty()) return;
+  if (!self || file.isEmpty()) return;
   remembered.setValue(kFolderKey, QFileInfo(file).absolutePath());
   remembered.setValue(kFormatKey, static_cast<int>(settings.Format));
+  if (IsPlotterFormat(settings.Format)) RememberPlotter();
 
   const ExportResult result = RunWithProgress(settings, file);
+  if (!self) return;
   switch (result.Outcome) {
     case ExportResult::Status::Written:
       written_ = file;
@@ -415,14 +649,17 @@ void ExportDialog::accept() {
 
 ExportResult ExportDialog::RunWithProgress(const ExportSettings& settings, const QString& fileName) {
   ExportProgress progress;
+  progress.Checkpoint = hooks_.Checkpoint;
+  // The export tells its progress and its end through the promise; the watcher
+  // hands both to this thread as signals.
+  QPromise<void> promise;
+  promise.setProgressRange(0, 1000);
+  progress.Advanced = [&promise](int permille) { promise.setProgressValue(permille); };
+  QFutureWatcher<void> watcher;
+  watcher.setFuture(promise.future());
   ExportResult result;
-  std::atomic<bool> done{false};
   busy_ = true;
   setEnabled(false);
-  std::thread worker([&, state = state_] {
-    result = ExportPattern(state, settings, fileName, &progress);
-    done = true;
-  });
   QProgressDialog dialog(tr("Exporting the pattern to %1...").arg(QFileInfo(fileName).fileName()), tr("Cancel"), 0,
                          1000, this);
   dialog.setObjectName(QStringLiteral("ExportProgress"));
@@ -432,17 +669,17 @@ ExportResult ExportDialog::RunWithProgress(const ExportSettings& settings, const
   dialog.setAutoReset(false);
   dialog.setAutoClose(false);
   connect(&dialog, &QProgressDialog::canceled, &dialog, [&progress] { progress.Cancel = true; });
+  connect(&watcher, &QFutureWatcherBase::progressValueChanged, &dialog, &QProgressDialog::setValue);
   QEventLoop loop;
-  QTimer poll;
-  connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done)
-      loop.quit();
-    else
-      dialog.setValue(progress.Permille.load());
-  });
-  poll.start(20);
+  connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+  const WorkerPool::Job job = workers_.Start(
+      [&, state = state_] {
+        promise.start();
+        result = ExportPattern(state, settings, fileName, &progress);
+      },
+      [&promise] { promise.finish(); });
   loop.exec();
-  worker.join();
+  job.Wait();
   setEnabled(true);
   busy_ = false;
   return result;

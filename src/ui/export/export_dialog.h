@@ -7,14 +7,18 @@
 #include <QSize>
 #include <functional>
 
-#include "editor/element_state.h"
-#include "export/export_settings.h"
-#include "export/pattern_export.h"
+#include "model/editor/element_state.h"
+#include "render/export_settings.h"
+#include "model/workers/worker_pool.h"
+#include "render/pattern_export.h"
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QTimer;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -31,6 +35,8 @@ class ExportDialog : public QDialog {
     std::function<QString(QWidget* parent, const QString& suggested, ExportFormat format)> ChooseFile;
     /** Tells the user that the export failed. */
     std::function<void(QWidget* parent, const QString& message)> ReportError;
+    /** Handed to the running export as its ExportProgress::Checkpoint; called on the export's threads. */
+    std::function<void()> Checkpoint;
   };
 
   /**
@@ -53,6 +59,7 @@ class ExportDialog : public QDialog {
   QComboBox* SvgUnitBox() const { return svgUnit_; }
   QDoubleSpinBox* SvgWidthBox() const { return svgWidth_; }
   QDoubleSpinBox* SvgHeightBox() const { return svgHeight_; }
+  QDoubleSpinBox* SvgMarginBox() const { return svgMargin_; }
   QComboBox* PdfPageBox() const { return pdfPage_; }
   QComboBox* PdfOrientationBox() const { return pdfOrientation_; }
   QDoubleSpinBox* MarginBox(int side) const { return margins_[side]; }
@@ -60,6 +67,26 @@ class ExportDialog : public QDialog {
   QRadioButton* ColorButton() const { return color_; }
   QCheckBox* StretchBox() const { return stretch_; }
   QPushButton* ExportButton() const { return exportButton_; }
+  // The plotter section.
+  QComboBox* PlotPageBox() const { return plotPage_; }
+  QComboBox* PlotOrientationBox() const { return plotOrientation_; }
+  QDoubleSpinBox* PlotMarginBox() const { return plotMargin_; }
+  QDoubleSpinBox* PenWidthBox() const { return penWidth_; }
+  QLineEdit* PenOrderEdit() const { return penOrder_; }
+  QDoubleSpinBox* DrawSpeedBox() const { return drawSpeed_; }
+  QDoubleSpinBox* TravelSpeedBox() const { return travelSpeed_; }
+  QDoubleSpinBox* LiftTimeBox() const { return liftTime_; }
+  QCheckBox* KeepDuplicatesBox() const { return keepDuplicates_; }
+  QCheckBox* RotateBox() const { return rotate_; }
+  QLineEdit* PenUpEdit() const { return penUp_; }
+  QLineEdit* PenDownEdit() const { return penDown_; }
+  QComboBox* OriginBox() const { return origin_; }
+  QCheckBox* MirrorBox() const { return mirror_; }
+  QCheckBox* OneFilePerPenBox() const { return oneFilePerPen_; }
+  /** The plot's report as shown, worked out afresh when a setting it reads changes. */
+  QLabel* PlotReportLabel() const { return plotReport_; }
+  /** Works the report out now rather than after the short pause that gathers changes. */
+  void UpdatePlotReport();
 
   /** The pattern's own width to height, as drawn without stretching. */
   static double PatternAspect(const ElementState& state);
@@ -76,6 +103,9 @@ class ExportDialog : public QDialog {
   void ApplySvgPreset();
   void ApplyPdfPage();
   void SvgSizeEdited();
+  QWidget* BuildPlotterPage(QWidget* parent);
+  void RememberPlotter() const;
+  void RestorePlotter();
   ExportResult RunWithProgress(const ExportSettings& settings, const QString& fileName);
 
   ElementState state_;
@@ -91,6 +121,7 @@ class ExportDialog : public QDialog {
   QComboBox* svgUnit_ = nullptr;
   QDoubleSpinBox* svgWidth_ = nullptr;
   QDoubleSpinBox* svgHeight_ = nullptr;
+  QDoubleSpinBox* svgMargin_ = nullptr;
   QComboBox* pdfPage_ = nullptr;
   QComboBox* pdfOrientation_ = nullptr;
   QDoubleSpinBox* pdfWidth_ = nullptr;
@@ -100,8 +131,28 @@ class ExportDialog : public QDialog {
   QRadioButton* black_ = nullptr;
   QCheckBox* stretch_ = nullptr;
   QPushButton* exportButton_ = nullptr;
+  QComboBox* plotPage_ = nullptr;
+  QComboBox* plotOrientation_ = nullptr;
+  QDoubleSpinBox* plotMargin_ = nullptr;
+  QDoubleSpinBox* penWidth_ = nullptr;
+  QLineEdit* penOrder_ = nullptr;
+  QLabel* pens_ = nullptr;
+  QDoubleSpinBox* drawSpeed_ = nullptr;
+  QDoubleSpinBox* travelSpeed_ = nullptr;
+  QDoubleSpinBox* liftTime_ = nullptr;
+  QCheckBox* keepDuplicates_ = nullptr;
+  QCheckBox* rotate_ = nullptr;
+  QLineEdit* penUp_ = nullptr;
+  QLineEdit* penDown_ = nullptr;
+  QComboBox* origin_ = nullptr;
+  QCheckBox* mirror_ = nullptr;
+  QCheckBox* oneFilePerPen_ = nullptr;
+  QLabel* plotReport_ = nullptr;
+  QTimer* reportTimer_ = nullptr;
   bool updating_ = false;
   bool busy_ = false;
+  // Runs the export while the dialog waits for it.
+  WorkerPool workers_;
 };
 
 }  // namespace vantrel

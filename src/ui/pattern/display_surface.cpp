@@ -1,9 +1,9 @@
-#include "pattern/display_surface.h"
+#include "ui/pattern/display_surface.h"
 
 #include <algorithm>
 
-#include "pattern/tiling.h"
-#include "render/cell_surface.h"
+#include "model/pattern/tiling.h"
+#include "model/raster/cell_surface.h"
 
 namespace vantrel {
 

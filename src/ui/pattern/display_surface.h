@@ -6,9 +6,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "editor/element_state.h"
-#include "painter_surface.h"
-#include "render/line_raster.h"
+#include "model/editor/element_state.h"
+#include "render/painter_surface.h"
+#include "model/raster/line_raster.h"
 
 #include <memory>
 

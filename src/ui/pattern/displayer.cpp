@@ -1,4 +1,4 @@
-#include "pattern/displayer.h"
+#include "ui/pattern/displayer.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -7,20 +7,17 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QTimer>
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
-#include "design/design.h"
-#include "editor/design_area.h"
-#include "editor/element_types.h"
-#include "editor/line_family.h"
-#include "painter_surface.h"
-#include "pattern/display_surface.h"
-#include "pattern/tiling.h"
-#include "recording_surface.h"
+#include "model/editor/design_area.h"
+#include "model/editor/element_types.h"
+#include "model/editor/line_family.h"
+#include "render/painter_surface.h"
+#include "ui/pattern/display_surface.h"
+#include "model/pattern/tiling.h"
 
 namespace vantrel {
 
@@ -31,30 +28,24 @@ void Yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 /**
  * Runs `rows(top, bottom)` over the rows [top, bottom) of a full-screen area in
- * bands on several threads, this one among them; a small area stays on this one.
+ * bands on several of the pool's threads, this one among them; a small area
+ * stays on this one.
  */
-void InBands(int top, int bottom, int width, const std::function<void(int, int)>& rows) {
+void InBands(WorkerPool& pool, int top, int bottom, int width, const std::function<void(int, int)>& rows) {
   constexpr int kPixelsPerBand = 1 << 19;
   const int height = bottom - top;
   const int bands = std::clamp(static_cast<int>(static_cast<qint64>(height) * width / kPixelsPerBand), 1,
-                               std::min(8, LineRaster::UsableCpus()));
-  std::vector<std::thread> others;
-  auto band = [&](int i) { rows(top + height * i / bands, top + height * (i + 1) / bands); };
-  int done = 1;
+                               std::min(8, WorkerPool::UsableCpus()));
+  auto band = [&](std::size_t i) {
+    const int k = static_cast<int>(i);
+    rows(top + height * k / bands, top + height * (k + 1) / bands);
+  };
   try {
-    for (; done < bands; ++done) others.emplace_back(band, done);
+    pool.ForEach(static_cast<std::size_t>(bands), bands, band);
   } catch (const std::system_error&) {
-    // No more threads: the rest is done here.
+    // No threads to be had (they start before any band): all of it here.
+    for (int i = 0; i < bands; ++i) band(static_cast<std::size_t>(i));
   }
-  band(0);
-  for (int i = done; i < bands; ++i) band(i);
-  for (std::thread& t : others) t.join();
-}
-
-// For timing runs only: the largest pattern in place of the user's.
-void PutLargestPattern(ElementState& state) {
-  RecordingSurface designArea(400, 400);
-  ApplyDesign(LargestDesign(), state, designArea);
 }
 }  // namespace
 
@@ -67,9 +58,6 @@ Displayer::Displayer(ElementState& state, std::function<bool()> stretch, QWidget
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::ArrowCursor);
-  const QByteArray timing = qgetenv("VANTREL_DISPLAY_TIMING");
-  timing_ = !timing.isEmpty();
-  timingLargest_ = timing == "largest";
 }
 
 Displayer::~Displayer() { FinishAhead(); }
@@ -133,13 +121,6 @@ void Displayer::Prepare() {
 void Displayer::ShowPattern() {
   // A drawing begun at an earlier showing that no activation took.
   FinishAhead();
-  if (timing_) {
-    if (timingLargest_) PutLargestPattern(state_);
-    // From here, as from a click on the button.
-    shownAt_.start();
-    timedDrawing_ = drawingsDone_ + 1;
-    messageAt_ = activatedAt_ = aheadDoneAt_ = paintAt_ = -1.0;
-  }
   QScreen* screen = TargetScreen();
   // Prepared ahead for another screen: loaded afresh for this one.
   if (loaded_ && !shown_ && screen->geometry() != geometry()) loaded_ = false;
@@ -171,7 +152,7 @@ void Displayer::StartAhead() {
   pictureHolds_ = Holds::Drawing;
   pictureBack_ = s.BackColor();
   try {
-    ahead_ = std::thread([this, clear, &s] {
+    ahead_ = workers_.Start([this, clear, &s] {
       try {
         if (clear) {
           s.Cls();
@@ -185,7 +166,7 @@ void Displayer::StartAhead() {
         // The activation then draws on its own thread, and reports what fails there.
         aheadFailed_ = true;
       }
-      if (timing_) aheadDoneAt_ = static_cast<double>(shownAt_.nsecsElapsed()) / 1e6;
+      emit DrawnAhead();
     });
     aheadHolds_ = true;
   } catch (const std::system_error&) {
@@ -195,7 +176,8 @@ void Displayer::StartAhead() {
 }
 
 void Displayer::FinishAhead() const {
-  if (ahead_.joinable()) ahead_.join();
+  // The job keeps its own failure, so waiting throws nothing.
+  ahead_.Wait();
 }
 
 bool Displayer::TakeAhead() {
@@ -224,7 +206,7 @@ void Displayer::Activate() {
     redrawWanted_ = true;
     return;
   }
-  if (timing_ && activatedAt_ < 0.0) activatedAt_ = static_cast<double>(shownAt_.nsecsElapsed()) / 1e6;
+  emit Activated();
   drawing_ = true;
   do {
     redrawWanted_ = false;
@@ -246,6 +228,7 @@ void Displayer::DrawOnce() {
       break;
   }
   ++drawingsDone_;
+  paintingSignalled_ = false;
   showsPicture_ = true;
   screenShowsMessage_ = false;
   screenShowsDrawing_ = true;
@@ -255,7 +238,7 @@ void Displayer::DrawOnce() {
 }
 
 void Displayer::MakeMessage() {
-  if (aheadHolds_ || ahead_.joinable()) {
+  if (aheadHolds_ || !ahead_.Done()) {
     // The message is made in the picture: a drawing begun there is given up.
     if (!message_.isNull() && messageBack_ == state_.BackColor && messageFore_ == state_.OutlineColor)
       return;
@@ -379,8 +362,10 @@ void Displayer::paintEvent(QPaintEvent* event) {
   const QRect pixels = QRectF(QPointF(area.topLeft()) * ratio_, QSizeF(area.size()) * ratio_).toAlignedRect() &
                        QRect(0, 0, picture_->Raster().Width(), picture_->Raster().Height());
   if (showsPicture_) {
-    if (timing_ && drawingsDone_ == timedDrawing_ && paintAt_ < 0.0)
-      paintAt_ = static_cast<double>(shownAt_.nsecsElapsed()) / 1e6;
+    if (!paintingSignalled_) {
+      paintingSignalled_ = true;
+      emit PaintingPicture();
+    }
     picture_->Flush();
     const LineRaster& raster = picture_->Raster();
     if (target) {
@@ -388,7 +373,7 @@ void Displayer::paintEvent(QPaintEvent* event) {
       uchar* to = const_cast<uchar*>(target->constBits());
       const qsizetype toStride = target->bytesPerLine();
       const std::uint32_t* from = raster.Pixels();
-      InBands(pixels.top(), pixels.bottom() + 1, pixels.width(), [&](int top, int bottom) {
+      InBands(workers_, pixels.top(), pixels.bottom() + 1, pixels.width(), [&](int top, int bottom) {
         for (int y = top; y < bottom; ++y)
           std::memcpy(to + y * toStride + pixels.left() * 4,
                       from + static_cast<std::size_t>(y) * static_cast<std::size_t>(raster.Stride()) + pixels.left(),
@@ -404,7 +389,7 @@ void Displayer::paintEvent(QPaintEvent* event) {
       uchar* to = const_cast<uchar*>(target->constBits());
       const qsizetype toStride = target->bytesPerLine();
       const std::uint32_t back = LineRaster::ToPixel(messageBack_);
-      InBands(pixels.top(), pixels.bottom() + 1, pixels.width(), [&](int top, int bottom) {
+      InBands(workers_, pixels.top(), pixels.bottom() + 1, pixels.width(), [&](int top, int bottom) {
         for (int y = top; y < bottom; ++y)
           std::fill_n(reinterpret_cast<std::uint32_t*>(to + y * toStride) + pixels.left(), pixels.width(), back);
       });
@@ -414,27 +399,11 @@ void Displayer::paintEvent(QPaintEvent* event) {
     const QRect message = MessageArea();
     if (area.intersects(message)) p.drawImage(QPointF(messagePixels_.topLeft()) / ratio_, message_);
     if (area.contains(message) && (!screenShowsDrawing_ || area.contains(rect()))) {
+      if (!screenShowsMessage_) emit MessageOnScreen();
       screenShowsMessage_ = true;
-      if (timing_ && messageAt_ < 0.0) messageAt_ = static_cast<double>(shownAt_.nsecsElapsed()) / 1e6;
     }
   }
   if (area.contains(rect())) screenShowsDrawing_ = showsPicture_;
-  if (timing_ && drawingsDone_ == timedDrawing_ && showsPicture_) {
-    timedDrawing_ = -1;
-    // Reported once the painted picture has gone to the window system.
-    QTimer::singleShot(0, this, &Displayer::ReportTiming);
-  }
-}
-
-void Displayer::ReportTiming() {
-  std::fprintf(stderr,
-               "vantrel-display: %.2f ms %s %dx%d (message %.1f, activated %.1f, drawn ahead %.1f, "
-               "painting %.1f)\n",
-               static_cast<double>(shownAt_.nsecsElapsed()) / 1e6, timingFirst_ ? "first" : "warm",
-               picture_->Raster().Width(), picture_->Raster().Height(), messageAt_, activatedAt_,
-               aheadDoneAt_, paintAt_);
-  std::fflush(stderr);
-  timingFirst_ = false;
 }
 
 void Displayer::ReturnToMainWindow() {

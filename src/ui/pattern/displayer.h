@@ -2,14 +2,13 @@
 // The full-screen display of the pattern: a borderless window over the whole
 // screen that draws the pattern afresh each time it becomes the active window.
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <thread>
 
-#include "editor/element_state.h"
+#include "model/editor/element_state.h"
+#include "model/workers/worker_pool.h"
 
 class QPainter;
 
@@ -47,6 +46,14 @@ class Displayer : public QWidget {
  signals:
   /** A drawing has run to its end and the picture is on the screen. */
   void PatternShown();
+  /** "Please Wait" is on the screen, over the cleared picture. */
+  void MessageOnScreen();
+  /** An activation begins its drawing. */
+  void Activated();
+  /** The drawing begun at the showing has ended; sent from its own thread. */
+  void DrawnAhead();
+  /** The window begins to paint the picture of a finished drawing, once per drawing. */
+  void PaintingPicture();
 
  protected:
   bool event(QEvent* event) override;
@@ -72,7 +79,6 @@ class Displayer : public QWidget {
   void ReturnToMainWindow();
   /** Paints the whole picture in its back colour unless it already holds only that. */
   void ClearPicture();
-  void ReportTiming();
   /** The window's pixels that `painter` paints into, when the picture can be copied there straight. */
   QImage* PaintTarget(QPainter& painter) const;
 
@@ -116,29 +122,21 @@ class Displayer : public QWidget {
   bool screenShowsDrawing_ = true;
   // The drawing begun at the showing: the state it was drawn from, the copy the
   // drawing wrote its fit into, and whether the picture still holds it.
-  mutable std::thread ahead_;
+  WorkerPool::Job ahead_;
   ElementState aheadFrom_;
   ElementState aheadState_;
   bool aheadStretch_ = true;
   bool aheadFailed_ = false;
   bool aheadHolds_ = false;
-  // Timing of each display, from the showing to the complete picture (set by
-  // VANTREL_DISPLAY_TIMING; "largest" also puts the largest pattern in place).
-  bool timing_ = false;
-  bool timingLargest_ = false;
-  bool timingFirst_ = true;
-  int timedDrawing_ = -1;
-  QElapsedTimer shownAt_;
-  // Milliseconds from the showing: the message painted, the activation, the
-  // drawing begun ahead done, the painting of the picture begun.
-  double messageAt_ = -1.0;
-  double activatedAt_ = -1.0;
-  double aheadDoneAt_ = -1.0;
-  double paintAt_ = -1.0;
+  // Whether PaintingPicture was sent for the last drawing.
+  bool paintingSignalled_ = false;
   bool drawing_ = false;
   bool redrawWanted_ = false;
   int drawingsDone_ = 0;
   QRectF messageRect_;
+  // The drawing begun at the showing runs in its background; the copies into the
+  // window's pixels run on its helpers. Last, so that it ends first.
+  WorkerPool workers_;
 };
 
 }  // namespace vantrel

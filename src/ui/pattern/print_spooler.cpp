@@ -1,4 +1,4 @@
-#include "pattern/print_spooler.h"
+#include "ui/pattern/print_spooler.h"
 
 #include <cups/cups.h>
 

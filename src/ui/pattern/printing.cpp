@@ -1,4 +1,4 @@
-#include "pattern/printing.h"
+#include "ui/pattern/printing.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,13 +18,13 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <optional>
 
-#include "editor/element_types.h"
-#include "painter_surface.h"
-#include "pattern/print_spooler.h"
-#include "pattern/tiling.h"
+#include "model/editor/element_types.h"
+#include "model/workers/worker_pool.h"
+#include "render/print_page.h"
+#include "ui/pattern/print_spooler.h"
+#include "ui/window/question.h"
 
 namespace vantrel {
 namespace {
@@ -52,27 +52,15 @@ template <typename Work>
 auto RunWhileResponsive(Work work) -> decltype(work()) {
   std::optional<decltype(work())> result;
   QEventLoop loop;
-  std::unique_ptr<QThread> thread(QThread::create([&] { result = work(); }));
-  QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
-                   Qt::QueuedConnection);
-  thread->start();
+  WorkerPool workers;
+  // The end is posted to the loop, which takes it once it runs.
+  const WorkerPool::Job job = workers.Start(
+      [&] { result = work(); },
+      [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
   loop.exec(QEventLoop::ExcludeUserInputEvents);
-  thread->wait();  // the work ends in bounded time of its own
+  job.Wait();  // the work ends in bounded time of its own
   return std::move(*result);
 }
-
-// The questions are made on the heap and watched: should their window go while one is
-// open, it takes the question with it, and nothing here touches it again.
-template <typename Dialog>
-struct Question {
-  QPointer<Dialog> Box;
-  explicit Question(Dialog* box) : Box(box) {}
-  ~Question() { delete Box.data(); }
-  Question(const Question&) = delete;
-  Question& operator=(const Question&) = delete;
-  /** Runs the question; false when it is gone afterwards. */
-  bool Ask() { return Box && (Box->exec(), !Box.isNull()); }
-};
 
 PrintChoice AskWithMessageBox(QWidget* parent, PrintProblem, const QString& message) {
   Question<QMessageBox> question(new QMessageBox(QMessageBox::Warning,
@@ -115,16 +103,6 @@ QString WithPdfSuffix(const QString& fileName) {
   return QFileInfo(fileName).suffix().isEmpty() ? fileName + QStringLiteral(".pdf") : fileName;
 }
 
-/** The page on a PDF device: layout, resolution and title as given. */
-bool WritePdfPage(ElementState& state, bool stretch, QIODevice& out, const QPageLayout& layout,
-                  const QString& title) {
-  QPdfWriter writer(&out);
-  writer.setPageLayout(layout);
-  writer.setResolution(1200);
-  writer.setTitle(title);
-  writer.setCreator(QStringLiteral("Vantrel"));
-  return RenderPatternPage(state, stretch, writer);
-}
 
 // What kept the page from the printer, with the printer's name and the spooler's words.
 struct PrintFailure {
@@ -246,45 +224,15 @@ PrintOutcome PrintOnDefaultPrinter(const PrintJob& job, QWidget* parent, const P
   return OfferPdf(job, parent, hooks, *failure);
 }
 
-void DrawPrintPage(ElementState& state, Surface& page, bool stretch) {
-  const bool color = state.ColorPrint != kFalse;
-  page.SetScaleModeTwips();
-  // White paper needs no box, and a black print leaves the paper bare.
-  if (color && state.BackColor != kWhite)
-    page.FilledBox(0.0f, 0.0f, page.ScaleWidth(), page.ScaleHeight(), state.BackColor);
-  DrawPattern(state, page, stretch, color ? ColorMode::Recorded : ColorMode::Black);
-}
 
-bool RenderPatternPage(ElementState& state, bool stretch, QPagedPaintDevice& device) {
-  QPainter painter;
-  if (!painter.begin(&device)) return false;
+
+
+bool RenderPatternPage(ElementState& state, bool stretch, QPrinter& printer) {
   // The painter's origin is the printable area's top-left corner.
-  double width = device.width();
-  double height = device.height();
-  double dpiX = device.logicalDpiX();
-  double dpiY = device.logicalDpiY();
-  if (auto* printer = dynamic_cast<QPrinter*>(&device)) {
-    const QRectF area = printer->pageRect(QPrinter::DevicePixel);
-    width = area.width();
-    height = area.height();
-    dpiX = dpiY = printer->resolution();
-  }
-  DocumentSurface page(painter, width, height, dpiX, dpiY);
-  DrawPrintPage(state, page, stretch);
-  return page.EndDoc();
-}
-
-bool SavePatternPdf(ElementState& state, bool stretch, const QString& fileName) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  // A4 upright with the margins a PDF printer of the toolkit gives by default.
-  const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                       QPageLayout::Point);
-  if (!WritePdfPage(state, stretch, file, a4, QFileInfo(fileName).completeBaseName())) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  const QRectF area = printer.pageRect(QPrinter::DevicePixel);
+  const PageArea page{area.width(), area.height(), static_cast<double>(printer.resolution()),
+                      static_cast<double>(printer.resolution())};
+  return RenderPatternPage(state, stretch, printer, page);
 }
 
 QString PrintProblemMessage(PrintProblem problem, const QString& name, const QString& detail) {

@@ -10,8 +10,9 @@
 #include <functional>
 #include <memory>
 
-#include "editor/element_state.h"
-#include "surface.h"
+#include "model/editor/element_state.h"
+#include "model/surface.h"
+#include "render/print_page.h"
 
 class QIODevice;
 class QPageLayout;
@@ -82,21 +83,8 @@ struct PrintJob {
 PrintOutcome PrintOnDefaultPrinter(const PrintJob& job, QWidget* parent, const PrintHooks& hooks,
                                    bool yieldAfterCursor = false);
 
-/**
- * Draws the printed page on a surface whose size is read in twips: the background
- * box when BackColor is not white and ColorPrint is on, then the fills of every
- * placed cell, in their own colours or in black.
- */
-void DrawPrintPage(ElementState& state, Surface& page, bool stretch);
-
-/** Draws the page on a paged device (printer or PDF) and ends the document; false on failure. */
-bool RenderPatternPage(ElementState& state, bool stretch, QPagedPaintDevice& device);
-
-/**
- * Writes the page as a one-page A4 PDF file; false when the file cannot be written.
- * The page goes to a temporary file that replaces the file only when complete.
- */
-bool SavePatternPdf(ElementState& state, bool stretch, const QString& fileName);
+/** Draws the page on the printer's printable area and ends the document; false on failure. */
+bool RenderPatternPage(ElementState& state, bool stretch, QPrinter& printer);
 
 /** How long the look-up of the default printer may take before the server counts as silent. */
 inline constexpr int kPrinterLookupTimeoutMs = 3000;

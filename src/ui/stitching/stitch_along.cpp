@@ -1,4 +1,4 @@
-#include "stitching/stitch_along.h"
+#include "ui/stitching/stitch_along.h"
 
 #include <QCloseEvent>
 #include <QCryptographicHash>
@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "painter_surface.h"
-#include "stitching/template_document.h"
+#include "render/painter_surface.h"
+#include "render/template_document.h"
 
 namespace vantrel {
 namespace {

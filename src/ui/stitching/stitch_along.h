@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
-#include "design/design.h"
-#include "stitching/stitch_template.h"
+#include "model/design/design.h"
+#include "model/stitching/stitch_template.h"
 
 class QLabel;
 class QPushButton;

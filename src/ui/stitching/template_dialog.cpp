@@ -1,23 +1,22 @@
-#include "stitching/template_dialog.h"
+#include "ui/stitching/template_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "io/stitch_csv.h"
-#include "stitching/template_print.h"
+#include "ui/stitching/template_print.h"
+#include "ui/window/question.h"
 
 namespace vantrel {
 
@@ -225,14 +224,15 @@ void TemplateDialog::Fail(const QString& message) {
   if (hooks_.ShowError)
     hooks_.ShowError(this, message);
   else
-    QMessageBox::warning(this, tr("Stitching Template"), message);
+    WarnUnder(this, tr("Stitching Template"), message);
 }
 
 void TemplateDialog::AskAndSave(const QString& suffix, const QString& filter) {
   const QString suggested = baseName_ + QStringLiteral("-template.") + suffix;
   const QString caption = tr("Save Stitching Template");
   const QString path = hooks_.AskSaveName ? hooks_.AskSaveName(this, caption, suggested, filter)
-                                          : QFileDialog::getSaveFileName(this, caption, suggested, filter);
+                                          : AskSaveFileUnder(this, caption, suggested, filter);
+  // An empty answer also when the dialog was deleted while asking; nothing here is touched then.
   if (path.isEmpty()) return;
   SaveTo(QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + suffix : path);
 }

@@ -5,9 +5,9 @@
 #include <QDialog>
 #include <functional>
 
-#include "design/design.h"
-#include "pattern/printing.h"
-#include "stitching/template_document.h"
+#include "model/design/design.h"
+#include "ui/pattern/printing.h"
+#include "render/template_document.h"
 
 class QCheckBox;
 class QComboBox;

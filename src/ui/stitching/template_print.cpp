@@ -1,4 +1,4 @@
-#include "stitching/template_print.h"
+#include "ui/stitching/template_print.h"
 
 #include <QCoreApplication>
 #include <QIODevice>

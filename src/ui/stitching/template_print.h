@@ -2,8 +2,8 @@
 // Printing a stitching template on the default printer, through the program's
 // print hooks: with no printer, or when it fails, the user may save a PDF instead.
 
-#include "pattern/printing.h"
-#include "stitching/template_document.h"
+#include "ui/pattern/printing.h"
+#include "render/template_document.h"
 
 class QWidget;
 

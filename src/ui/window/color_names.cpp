@@ -1,4 +1,4 @@
-#include "window/color_names.h"
+#include "ui/window/color_names.h"
 
 #include <QCoreApplication>
 #include <array>

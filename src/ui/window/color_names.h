@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "surface.h"
+#include "model/surface.h"
 
 namespace vantrel {
 

@@ -1,11 +1,11 @@
-#include "window/element_captions.h"
+#include "ui/window/element_captions.h"
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "editor/element_types.h"
+#include "model/editor/element_types.h"
 
 namespace vantrel {
 

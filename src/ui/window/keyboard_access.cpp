@@ -1,4 +1,4 @@
-#include "window/keyboard_access.h"
+#include "ui/window/keyboard_access.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,13 +12,13 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "app/unit_maker.h"
-#include "editor/design_area.h"
-#include "editor/element_types.h"
-#include "editor/number_label.h"
-#include "editor/picture_box.h"
-#include "editor/spin_button.h"
-#include "window/color_names.h"
+#include "ui/app/unit_maker.h"
+#include "model/editor/design_area.h"
+#include "model/editor/element_types.h"
+#include "ui/editor/number_label.h"
+#include "ui/editor/picture_box.h"
+#include "ui/editor/spin_button.h"
+#include "ui/window/color_names.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "window/scaled_layout.h"
+#include "ui/window/scaled_layout.h"
 
 #include <QAction>
 #include <QEvent>
@@ -7,9 +7,9 @@
 #include <array>
 #include <cmath>
 
-#include "editor/picture_box.h"
-#include "editor/spin_button.h"
-#include "window/zoom_store.h"
+#include "ui/editor/picture_box.h"
+#include "ui/editor/spin_button.h"
+#include "ui/window/zoom_store.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "window/theme.h"
+#include "ui/window/theme.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "window/zoom_store.h"
+#include "ui/window/zoom_store.h"
 
 #include <QSettings>
 #include <cmath>

@@ -1,0 +1,72 @@
+#include "render/plotter/plotter_svg_writer.h"
+
+#include <QIODevice>
+#include <QXmlStreamWriter>
+
+#include "render/plotter/plot_numbers.h"
+
+namespace vantrel {
+namespace {
+
+const QString kInkscapeNamespace = QStringLiteral("http://www.inkscape.org/namespaces/inkscape");
+
+QString ColourName(Color c) {
+  return QStringLiteral("#%1%2%3")
+      .arg(RedOf(c), 2, 16, QLatin1Char('0'))
+      .arg(GreenOf(c), 2, 16, QLatin1Char('0'))
+      .arg(BlueOf(c), 2, 16, QLatin1Char('0'));
+}
+
+QString Millimetres(double v) { return QString::number(v, 'g', 10); }
+
+}  // namespace
+
+QString PenLabel(int number, Color colour) { return QStringLiteral("%1 %2").arg(number).arg(ColourName(colour)); }
+
+bool WritePlotterSvg(const PlotPlan& plan, double penWidthMm, const QString& title, QIODevice& device) {
+  QXmlStreamWriter xml(&device);
+  xml.setAutoFormatting(true);
+  xml.setAutoFormattingIndent(1);
+  xml.writeStartDocument();
+  xml.writeNamespace(kInkscapeNamespace, QStringLiteral("inkscape"));
+  xml.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
+  xml.writeStartElement(QStringLiteral("svg"));
+  xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
+  xml.writeAttribute(QStringLiteral("width"), Millimetres(plan.WidthMm) + QStringLiteral("mm"));
+  xml.writeAttribute(QStringLiteral("height"), Millimetres(plan.HeightMm) + QStringLiteral("mm"));
+  xml.writeAttribute(QStringLiteral("viewBox"),
+                     QStringLiteral("0 0 %1 %2").arg(Millimetres(plan.WidthMm), Millimetres(plan.HeightMm)));
+  xml.writeTextElement(QStringLiteral("title"), title);
+  QByteArray data;
+  for (const PlotPen& pen : plan.Pens) {
+    xml.writeStartElement(QStringLiteral("g"));
+    xml.writeAttribute(QStringLiteral("id"), QStringLiteral("pen-%1").arg(pen.Number));
+    xml.writeAttribute(kInkscapeNamespace, QStringLiteral("groupmode"), QStringLiteral("layer"));
+    xml.writeAttribute(kInkscapeNamespace, QStringLiteral("label"), PenLabel(pen.Number, pen.Colour));
+    xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
+    xml.writeAttribute(QStringLiteral("stroke"), ColourName(pen.Colour));
+    xml.writeAttribute(QStringLiteral("stroke-width"), Millimetres(penWidthMm));
+    xml.writeAttribute(QStringLiteral("stroke-linecap"), QStringLiteral("round"));
+    xml.writeAttribute(QStringLiteral("stroke-linejoin"), QStringLiteral("round"));
+    for (std::size_t path = 0; path < pen.PathCount(); ++path) {
+      const std::size_t from = pen.PathStarts[path], to = pen.PathEnd(path);
+      if (from == to) continue;
+      data.clear();
+      for (std::size_t i = from; i < to; ++i) {
+        if (i > from) data.append(' ');
+        AppendThousandths(data, pen.Points[i].X);
+        data.append(',');
+        AppendThousandths(data, pen.Points[i].Y);
+      }
+      xml.writeEmptyElement(QStringLiteral("polyline"));
+      xml.writeAttribute(QStringLiteral("points"), QString::fromLatin1(data));
+    }
+    xml.writeEndElement();
+    if (xml.hasError()) return false;
+  }
+  xml.writeEndElement();
+  xml.writeEndDocument();
+  return !xml.hasError();
+}
+
+}  // namespace vantrel

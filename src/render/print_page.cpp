@@ -1,0 +1,69 @@
+#include "render/print_page.h"
+
+#include <QFileInfo>
+#include <QIODevice>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include "model/pattern/tiling.h"
+#include "render/painter_surface.h"
+
+namespace vantrel {
+
+void DrawPrintPage(ElementState& state, Surface& page, bool stretch) {
+  const bool color = state.ColorPrint != kFalse;
+  page.SetScaleModeTwips();
+  // White paper needs no box, and a black print leaves the paper bare.
+  if (color && state.BackColor != kWhite)
+    page.FilledBox(0.0f, 0.0f, page.ScaleWidth(), page.ScaleHeight(), state.BackColor);
+  DrawPattern(state, page, stretch, color ? ColorMode::Recorded : ColorMode::Black);
+}
+
+bool RenderPatternPage(ElementState& state, bool stretch, QPagedPaintDevice& device,
+                       std::optional<PageArea> area) {
+  QPainter painter;
+  if (!painter.begin(&device)) return false;
+  // A printer's painter starts at its printable area's top-left corner and gives that area.
+  double width = device.width();
+  double height = device.height();
+  double dpiX = device.logicalDpiX();
+  double dpiY = device.logicalDpiY();
+  if (area) {
+    width = area->Width;
+    height = area->Height;
+    dpiX = area->DpiX;
+    dpiY = area->DpiY;
+  }
+  DocumentSurface page(painter, width, height, dpiX, dpiY);
+  DrawPrintPage(state, page, stretch);
+  return page.EndDoc();
+}
+
+bool WritePdfPage(ElementState& state, bool stretch, QIODevice& out, const QPageLayout& layout,
+                  const QString& title) {
+  QPdfWriter writer(&out);
+  writer.setPageLayout(layout);
+  writer.setResolution(1200);
+  writer.setTitle(title);
+  writer.setCreator(QStringLiteral("Vantrel"));
+  return RenderPatternPage(state, stretch, writer);
+}
+
+bool SavePatternPdf(ElementState& state, bool stretch, const QString& fileName) {
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  // A4 upright with the margins a PDF printer of the toolkit gives by default.
+  const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                       QPageLayout::Point);
+  if (!WritePdfPage(state, stretch, file, a4, QFileInfo(fileName).completeBaseName())) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,781 @@
+#include "render/template_document.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QLocale>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QXmlStreamWriter>
+#include <algorithm>
+#include <cmath>
+
+#include "render/painter_surface.h"
+
+namespace vantrel {
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("vantrel::TemplateDocument", text); }
+
+constexpr int kPdfResolution = 1200;
+// Line heights of the instruction pages, in mm.
+constexpr double kTitleHeightMm = 10.0;
+constexpr double kHeadingHeightMm = 7.0;
+constexpr double kLineHeightMm = 4.2;
+constexpr double kCountColumnMm = 14.0;
+constexpr double kMonoCharWidthMm = 1.7;  // 8 pt monospace, with room to spare
+// The hole marks, in mm.
+constexpr double kHoleRingMm = 0.9;
+constexpr double kHoleDotMm = 0.25;
+constexpr double kStartRingMm = 1.8;
+constexpr double kScaleBarMm = 50.0;
+constexpr double kScaleBarHeightMm = 1.5;
+
+QSizeF PaperOf(TemplatePaper paper, const QSizeF& custom) {
+  switch (paper) {
+    case TemplatePaper::A4: return {210.0, 297.0};
+    case TemplatePaper::A3: return {297.0, 420.0};
+    case TemplatePaper::Letter: return {215.9, 279.4};
+    case TemplatePaper::Legal: return {215.9, 355.6};
+    case TemplatePaper::Custom: break;
+  }
+  return {std::clamp(custom.width(), 50.0, 2000.0), std::clamp(custom.height(), 50.0, 2000.0)};
+}
+
+int StitchesPerLine(const StitchTemplate& t, const TemplateSettings& settings) {
+  const int digits = static_cast<int>(QString::number(std::max<std::size_t>(t.Holes.size(), 1)).size());
+  const double window = PaperSizeMm(settings).width() - 2.0 * settings.MarginMm - kCountColumnMm;
+  const int n = static_cast<int>(window / ((2 * digits + 5) * kMonoCharWidthMm));
+  return std::clamp(n, 1, 10);
+}
+
+double HeightOf(InstructionLine::Kind kind) {
+  switch (kind) {
+    case InstructionLine::Kind::Title: return kTitleHeightMm;
+    case InstructionLine::Kind::Heading: return kHeadingHeightMm;
+    default: return kLineHeightMm;
+  }
+}
+
+/** Instruction lines cut into pages of the window's height. */
+std::vector<std::vector<InstructionLine>> Paginate(std::vector<InstructionLine> lines,
+                                                   const TemplateSettings& settings) {
+  const double window = PaperSizeMm(settings).height() - 2.0 * settings.MarginMm - kSheetHeaderMm -
+                        kSheetFooterMm;
+  std::vector<std::vector<InstructionLine>> pages;
+  double used = 0.0;
+  for (InstructionLine& line : lines) {
+    const double h = HeightOf(line.LineKind);
+    // A heading never ends a page.
+    const bool heading = line.LineKind != InstructionLine::Kind::Stitches &&
+                         line.LineKind != InstructionLine::Kind::Text;
+    if (pages.empty() || used + h + (heading ? kLineHeightMm : 0.0) > window) {
+      pages.emplace_back();
+      used = 0.0;
+    }
+    pages.back().push_back(std::move(line));
+    used += h;
+  }
+  return pages;
+}
+
+/** Millimetres on the paper to device units. */
+struct PageScale {
+  double PerMm;
+  /** Steps per device unit that positions snap to: a grid of 1/1200 in or finer on any device. */
+  double Grid = 1.0;
+  QPointF At(double x, double y) const { return {x * PerMm, y * PerMm}; }
+  double Of(double mm) const { return mm * PerMm; }
+  QRectF Rect(double x, double y, double w, double h) const { return {x * PerMm, y * PerMm, w * PerMm, h * PerMm}; }
+  /**
+   * A device position on the grid. At 1200 dpi that is a whole device unit, which
+   * the PDF writes as a short integer instead of a number with seven decimals;
+   * the largest pages hold millions of positions, so this halves what the PDF
+   * writer has to compress. A unit is 0.021 mm: far below what a printer shows.
+   */
+  double Snap(double v) const { return std::round(v * Grid) / Grid; }
+  QPointF Snap(QPointF q) const { return {Snap(q.x()), Snap(q.y())}; }
+  /** A point of the paper in mm, on the grid. */
+  QPointF Device(QPointF mm) const { return Snap(mm * PerMm); }
+};
+
+QFont SheetFont(double points, bool bold = false, bool mono = false) {
+  QFont f(mono ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("Liberation Sans"));
+  if (mono) f.setStyleHint(QFont::Monospace);
+  f.setPointSizeF(points);
+  f.setBold(bold);
+  return f;
+}
+
+QPen PenMm(const PageScale& s, const QColor& c, double widthMm, Qt::PenStyle style = Qt::SolidLine) {
+  QPen pen(c, s.Of(widthMm), style, Qt::RoundCap, Qt::RoundJoin);
+  return pen;
+}
+
+/**
+ * Gathers runs of digits and simple punctuation in one font and colour into a
+ * single glyph run, drawn by Flush. The glyphs and their advances are looked up
+ * once, so the hundreds of thousands of hole and stitch numbers of a large
+ * template skip text shaping, and a page's numbers go out as one text object
+ * instead of one each (each costs its own colour, font and text matrix in the
+ * PDF). Glyphs stand on the page's grid. Text with any other character is
+ * drawn at once through QPainter::drawText.
+ */
+class NumberWriter {
+ public:
+  NumberWriter(const QFont& font, const QColor& colour, const PageScale& scale, QPaintDevice* device)
+      : font_(font), colour_(colour), scale_(scale) {
+    QFont sized = font;
+    // The raw font in the device's pixels, so that the glyph run needs no scaling.
+    sized.setPixelSize(qMax(1, qRound(font.pointSizeF() * device->logicalDpiY() / 72.0)));
+    raw_ = QRawFont::fromFont(sized);
+    if (!raw_.isValid()) return;
+    const QString chars = QStringLiteral("0123456789 -,");
+    const QList<quint32> glyphs = raw_.glyphIndexesForString(chars);
+    const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
+    if (glyphs.size() != chars.size() || advances.size() != chars.size()) return;
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+      if (glyphs[i] == 0) return;
+      // The advance on the grid too: a run of digits steps evenly, and the PDF's
+      // steps repeat, which its compression takes in long matches.
+      table_[chars[i].unicode()] = {glyphs[i], scale_.Snap(advances[i].x())};
+    }
+    valid_ = true;
+  }
+
+  /** Adds `text` with its baseline starting at `baseline` (device units). */
+  void Add(QPainter& p, QPointF baseline, QStringView text) {
+    const qsizetype mark = glyphs_.size();
+    double x = baseline.x();
+    const double y = scale_.Snap(baseline.y());
+    for (const QChar ch : text) {
+      const Glyph* g = valid_ && ch.unicode() < kTableSize ? &table_[ch.unicode()] : nullptr;
+      if (g == nullptr || g->Index == 0) {
+        glyphs_.resize(mark);
+        positions_.resize(mark);
+        p.setPen(colour_);
+        p.setFont(font_);
+        p.drawText(baseline, text.toString());
+        return;
+      }
+      // A space is only an advance: the PDF gets no glyph for it.
+      if (ch != QLatin1Char(' ')) {
+        glyphs_.push_back(g->Index);
+        positions_.push_back(QPointF(scale_.Snap(x), y));
+      }
+      x += g->Advance;
+    }
+  }
+
+  /** Draws what was added since the last flush. */
+  void Flush(QPainter& p) {
+    if (glyphs_.isEmpty()) return;
+    QGlyphRun run;
+    run.setRawFont(raw_);
+    run.setGlyphIndexes(glyphs_);
+    run.setPositions(positions_);
+    p.setPen(colour_);
+    p.drawGlyphRun(QPointF(0, 0), run);
+    glyphs_.clear();
+    positions_.clear();
+  }
+
+ private:
+  static constexpr char16_t kTableSize = 128;
+  struct Glyph {
+    quint32 Index = 0;
+    double Advance = 0.0;
+  };
+  QFont font_;
+  QColor colour_;
+  PageScale scale_;
+  QRawFont raw_;
+  Glyph table_[kTableSize];
+  bool valid_ = false;
+  QList<quint32> glyphs_;
+  QList<QPointF> positions_;
+};
+
+/**
+ * Shaped text gathered into glyph runs, one per font, drawn by Flush in one
+ * colour: the instruction pages' thread lines and headings go out as a few text
+ * objects per page, their glyphs on the page's grid.
+ */
+class TextWriter {
+ public:
+  TextWriter(const QColor& colour, const PageScale& scale, QPaintDevice* device)
+      : colour_(colour), scale_(scale), device_(device) {}
+
+  /** Adds `text` in `font` with its baseline starting at `baseline` (device units). */
+  void Add(const QFont& font, QPointF baseline, const QString& text) {
+    QTextLayout layout(text, font, device_);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setLineWidth(1e6);
+    layout.endLayout();
+    if (!line.isValid()) return;
+    // The runs' positions are relative to the line's top left, the baseline at its ascent.
+    const QPointF origin(baseline.x(), baseline.y() - line.ascent());
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+      Batch& batch = BatchFor(run.rawFont());
+      const QList<quint32> glyphs = run.glyphIndexes();
+      const QList<QPointF> positions = run.positions();
+      const qsizetype n = std::min(glyphs.size(), positions.size());
+      for (qsizetype i = 0; i < n; ++i) {
+        batch.Glyphs.push_back(glyphs[i]);
+        batch.Positions.push_back(scale_.Snap(origin + positions[i]));
+      }
+    }
+  }
+
+  /** Draws what was added since the last flush. */
+  void Flush(QPainter& p) {
+    p.setPen(colour_);
+    for (Batch& batch : batches_) {
+      if (batch.Glyphs.isEmpty()) continue;
+      QGlyphRun run;
+      run.setRawFont(batch.Font);
+      run.setGlyphIndexes(batch.Glyphs);
+      run.setPositions(batch.Positions);
+      p.drawGlyphRun(QPointF(0, 0), run);
+      batch.Glyphs.clear();
+      batch.Positions.clear();
+    }
+  }
+
+ private:
+  struct Batch {
+    QRawFont Font;
+    QList<quint32> Glyphs;
+    QList<QPointF> Positions;
+  };
+  Batch& BatchFor(const QRawFont& font) {
+    for (Batch& batch : batches_)
+      if (batch.Font == font) return batch;
+    batches_.push_back({font, {}, {}});
+    return batches_.back();
+  }
+  QColor colour_;
+  PageScale scale_;
+  QPaintDevice* device_;
+  std::vector<Batch> batches_;
+};
+
+void DrawHeaderAndFooter(QPainter& p, const PageScale& s, const SheetLayout& layout,
+                         const QString& label, int page, int pages) {
+  const double left = layout.MarginMm;
+  const double right = layout.PaperWidthMm - layout.MarginMm;
+  p.setPen(Qt::black);
+  p.setFont(SheetFont(9.0, true));
+  p.drawText(s.Rect(left, layout.MarginMm, right - left, kSheetHeaderMm - 2.0),
+             Qt::AlignLeft | Qt::AlignVCenter, label);
+  p.setFont(SheetFont(8.0));
+  p.drawText(s.Rect(left, layout.MarginMm, right - left, kSheetHeaderMm - 2.0),
+             Qt::AlignRight | Qt::AlignVCenter,
+             Tr("Vantrel stitching template, page %1 of %2").arg(page).arg(pages));
+  // The scale bar: 50 mm with a tick every 10 mm, to check that the printer kept 100 %.
+  const double barTop = layout.PaperHeightMm - layout.MarginMm - kSheetFooterMm + 4.0;
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::black);
+  p.drawRect(s.Rect(left, barTop, kScaleBarMm, kScaleBarHeightMm));
+  p.setPen(PenMm(s, Qt::black, 0.2));
+  for (int k = 0; k <= 5; ++k)
+    p.drawLine(s.At(left + 10.0 * k, barTop + kScaleBarHeightMm), s.At(left + 10.0 * k, barTop + 3.5));
+  p.setFont(SheetFont(7.5));
+  p.drawText(s.Rect(left + kScaleBarMm + 4.0, barTop - 2.0, right - left - kScaleBarMm - 4.0, 6.0),
+             Qt::AlignLeft | Qt::AlignVCenter,
+             Tr("50 mm (1.97 in): measure this bar; it must be 50 mm long, printed at 100 %"));
+}
+
+void DrawCross(QPainter& p, const PageScale& s, QPointF c) {
+  const double arm = 4.0;
+  p.drawLine(s.At(c.x() - arm, c.y()), s.At(c.x() + arm, c.y()));
+  p.drawLine(s.At(c.x(), c.y() - arm), s.At(c.x(), c.y() + arm));
+  p.drawEllipse(s.At(c.x(), c.y()), s.Of(1.5), s.Of(1.5));
+}
+
+void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
+                   const TemplateSettings& settings, const SheetLayout& layout, const SheetTile& tile) {
+  const double wx = layout.WindowLeftOnPaper();
+  const double wy = layout.WindowTopOnPaper();
+  const double ww = layout.WindowWidthMm;
+  const double wh = layout.WindowHeightMm;
+  // Piece coordinates to paper coordinates on this page.
+  auto onPaper = [&](const MmPoint& q) { return QPointF(wx + q.X - tile.Left, wy + q.Y - tile.Top); };
+  auto inWindow = [&](const MmPoint& q, double slack) {
+    return q.X >= tile.Left - slack && q.X <= tile.Left + ww + slack && q.Y >= tile.Top - slack &&
+           q.Y <= tile.Top + wh + slack;
+  };
+  p.save();
+  p.setClipRect(s.Rect(wx, wy, ww, wh));
+  auto segmentShown = [&](const MmPoint& a, const MmPoint& b) {
+    return std::max(a.X, b.X) >= tile.Left && std::min(a.X, b.X) <= tile.Left + ww &&
+           std::max(a.Y, b.Y) >= tile.Top && std::min(a.Y, b.Y) <= tile.Top + wh;
+  };
+  auto hole = [&](int k) -> const MmPoint& { return t.Holes[static_cast<std::size_t>(k)]; };
+
+  // Faint guide lines along the edges the holes lie on.
+  // The holes' device positions on this page, on the page's grid, so that the
+  // guides, the preview lines and the marks meet exactly.
+  auto at = [&](int k) { return s.Device(onPaper(hole(k))); };
+  {
+    QPainterPath guides;
+    for (const auto& [a, b] : t.Guides) {
+      if (!segmentShown(hole(a), hole(b))) continue;
+      guides.moveTo(at(a));
+      guides.lineTo(at(b));
+    }
+    p.setPen(PenMm(s, QColor(190, 190, 190), 0.15));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(guides);
+  }
+
+  if (settings.ColourPreview) {
+    for (const StitchFamily& f : t.Families) {
+      QPainterPath path;
+      for (int i = 0; i < f.StitchCount; ++i) {
+        const Stitch& st = t.Stitches[static_cast<std::size_t>(f.FirstStitch + i)];
+        if (!segmentShown(hole(st.From), hole(st.To))) continue;
+        path.moveTo(at(st.From));
+        path.lineTo(at(st.To));
+      }
+      if (path.isEmpty()) continue;
+      p.setPen(PenMm(s, ToQColor(f.LineColor), 0.12));
+      p.setBrush(Qt::NoBrush);
+      p.drawPath(path);
+    }
+  }
+
+  // Alignment marks where the neighbouring pages overlap this one: the same piece
+  // position on both pages, so the marks lie on top of each other when aligned.
+  std::vector<double> markX, markY;
+  for (int c = 2; c <= layout.Cols; ++c)
+    markX.push_back(layout.Tiles[static_cast<std::size_t>(c - 1)].Left + layout.OverlapMm / 2.0);
+  for (int r = 2; r <= layout.Rows; ++r)
+    markY.push_back(layout.Tiles[static_cast<std::size_t>((r - 1) * layout.Cols)].Top + layout.OverlapMm / 2.0);
+  if (layout.Cols > 1 || layout.Rows > 1) {
+    if (markX.empty()) markX = {tile.Left + 6.0, tile.Left + ww - 6.0};
+    if (markY.empty()) markY = {tile.Top + 6.0, tile.Top + wh - 6.0};
+    p.setPen(PenMm(s, Qt::black, 0.2));
+    p.setBrush(Qt::NoBrush);
+    for (const double x : markX)
+      for (const double y : markY)
+        if (inWindow({x, y}, 0.0)) DrawCross(p, s, onPaper({x, y}));
+    // Where the neighbouring page's window begins: overlap it up to this line.
+    p.setPen(PenMm(s, QColor(120, 120, 120), 0.15, Qt::DashLine));
+    if (tile.Col > 1) p.drawLine(s.At(wx + layout.OverlapMm, wy), s.At(wx + layout.OverlapMm, wy + wh));
+    if (tile.Col < layout.Cols)
+      p.drawLine(s.At(wx + ww - layout.OverlapMm, wy), s.At(wx + ww - layout.OverlapMm, wy + wh));
+    if (tile.Row > 1) p.drawLine(s.At(wx, wy + layout.OverlapMm), s.At(wx + ww, wy + layout.OverlapMm));
+    if (tile.Row < layout.Rows)
+      p.drawLine(s.At(wx, wy + wh - layout.OverlapMm), s.At(wx + ww, wy + wh - layout.OverlapMm));
+  }
+
+  // The holes: a ring with a dot to prick through, and the number beside it. The
+  // marks of a page go out as a few paths and two runs of text, not one state
+  // change per hole, which keeps even the largest pattern's pages quick to write.
+  // Each mark is drawn as round caps on lines too short to see: a black disc, a
+  // white one inside it (which leaves the ring) and the black dot; a tenth of
+  // the bytes of curves, and the ring looks the same.
+  QPainterPath marks, strongMarks, start;
+  std::vector<std::size_t> plain, marked;
+  // One grid step: a line too short to see, but long enough to stay in the path.
+  const QPointF step(1.0 / s.Grid, 0.0);
+  // A number stands right of its hole, on a baseline 1 mm above it; one that would
+  // fall wholly outside the window is left out, so that the page's text holds
+  // only the numbers it shows.
+  auto numberShown = [&](const MmPoint& q) {
+    return q.X + 1.1 <= tile.Left + ww && q.Y - 1.0 >= tile.Top && q.Y - 1.0 - 2.0 <= tile.Top + wh;
+  };
+  for (std::size_t k = 0; k < t.Holes.size(); ++k) {
+    if (!inWindow(t.Holes[k], 3.0)) continue;
+    const QPointF c = at(static_cast<int>(k));
+    const int n = static_cast<int>(k) + 1;
+    QPainterPath& path = n % 10 == 0 ? strongMarks : marks;
+    path.moveTo(c);
+    path.lineTo(c + step);
+    if (n == 1) start.addEllipse(c, s.Of(kStartRingMm), s.Of(kStartRingMm));
+    if (numberShown(t.Holes[k])) (n % 10 == 0 || n == 1 ? marked : plain).push_back(k);
+  }
+  auto discs = [&](const QPainterPath& path, const QColor& colour, double radiusMm) {
+    p.setPen(QPen(colour, s.Of(2.0 * radiusMm), Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(path);
+  };
+  p.setBrush(Qt::NoBrush);
+  discs(marks, Qt::black, kHoleRingMm + 0.06);
+  discs(strongMarks, Qt::black, kHoleRingMm + 0.15);
+  discs(marks, Qt::white, kHoleRingMm - 0.06);
+  discs(strongMarks, Qt::white, kHoleRingMm - 0.15);
+  discs(marks, Qt::black, kHoleDotMm);
+  discs(strongMarks, Qt::black, kHoleDotMm);
+  p.setPen(PenMm(s, Qt::black, 0.3));
+  p.drawPath(start);
+  // The numbers: one text object for the plain ones, one for the emphasised.
+  const QPointF offset = s.Snap(QPointF(s.Of(1.1), -s.Of(1.0)));
+  NumberWriter numbers(SheetFont(4.5), Qt::black, s, p.device());
+  NumberWriter strongNumbers(SheetFont(5.5, true), Qt::black, s, p.device());
+  char16_t digits[24];
+  auto number = [&](std::size_t k) {
+    char16_t* end = digits + std::size(digits);
+    char16_t* first = end;
+    for (std::size_t n = k + 1; n > 0; n /= 10) *--first = static_cast<char16_t>(u'0' + n % 10);
+    return QStringView(first, end);
+  };
+  for (const std::size_t k : plain) numbers.Add(p, at(static_cast<int>(k)) + offset, number(k));
+  for (const std::size_t k : marked) {
+    if (k == 0) {
+      p.setPen(Qt::black);
+      p.setFont(SheetFont(5.5, true));
+      p.drawText(at(0) + QPointF(s.Of(2.0), offset.y()), Tr("1 start"));
+    } else {
+      strongNumbers.Add(p, at(static_cast<int>(k)) + offset, number(k));
+    }
+  }
+  numbers.Flush(p);
+  strongNumbers.Flush(p);
+  p.restore();
+}
+
+void DrawInstructionPage(QPainter& p, const PageScale& s, const StitchTemplate& t,
+                         const SheetLayout& layout, const std::vector<InstructionLine>& lines) {
+  double y = layout.WindowTopOnPaper();
+  const double x = layout.WindowLeftOnPaper();
+  const double w = layout.WindowWidthMm;
+  const QFont title = SheetFont(14.0, true);
+  const QFont heading = SheetFont(10.5, true);
+  QFont thread = SheetFont(8.0);
+  thread.setItalic(true);
+  const QFont mono = SheetFont(8.0, false, true);
+  const QFont text = SheetFont(8.5);
+  // The counts in grey and the stitch lists in black: one text object each per page.
+  NumberWriter counts(mono, QColor(110, 110, 110), s, p.device());
+  NumberWriter stitches(mono, Qt::black, s, p.device());
+  const QFontMetricsF monoMetrics(mono, p.device());
+  TextWriter words(Qt::black, s, p.device());
+  // Text stands at its baseline, centred in its line.
+  auto write = [&](const QFont& font, double left, double height, const QString& line) {
+    const QFontMetricsF m(font, p.device());
+    words.Add(font, QPointF(s.Of(left), s.Of(y + height / 2.0) + (m.ascent() - m.descent()) / 2.0), line);
+  };
+  for (const InstructionLine& line : lines) {
+    const double h = HeightOf(line.LineKind);
+    switch (line.LineKind) {
+      case InstructionLine::Kind::Title:
+        write(title, x, h, line.Text);
+        break;
+      case InstructionLine::Kind::Heading: {
+        // A heading that names a colour shows its swatch in front.
+        double indent = 0.0;
+        if (line.ColourIndex >= 0 && line.ColourIndex < static_cast<int>(t.Colors.size())) {
+          p.setPen(PenMm(s, Qt::black, 0.15));
+          p.setBrush(ToQColor(t.Colors[static_cast<std::size_t>(line.ColourIndex)]));
+          p.drawRect(s.Rect(x, y + 1.5, 6.0, 4.0));
+          p.setBrush(Qt::NoBrush);
+          indent = 8.0;
+        }
+        write(heading, x + indent, h, line.Text);
+        break;
+      }
+      case InstructionLine::Kind::Thread:
+        write(thread, x, h, line.Text);
+        break;
+      case InstructionLine::Kind::Stitches: {
+        const QStringView all(line.Text);
+        const qsizetype tab = all.indexOf(QLatin1Char('\t'));
+        const QStringView count = tab < 0 ? all : all.left(tab);
+        const QStringView list = tab < 0 ? QStringView() : all.mid(tab + 1);
+        // The count stands right-aligned in its column.
+        const double countWidth = count.size() * kMonoCharWidthMm * 0.85;
+        const double baseline = s.Of(y + h / 2.0) + (monoMetrics.ascent() - monoMetrics.descent()) / 2.0;
+        counts.Add(p, QPointF(s.Of(x + kCountColumnMm - 2.0 - countWidth), baseline), count);
+        stitches.Add(p, QPointF(s.Of(x + kCountColumnMm), baseline), list);
+        break;
+      }
+      case InstructionLine::Kind::Text:
+        write(text, x, h, line.Text);
+        break;
+    }
+    y += h;
+  }
+  counts.Flush(p);
+  stitches.Flush(p);
+  words.Flush(p);
+  (void)w;
+}
+
+QString SheetLabel(const SheetLayout& layout, const SheetTile& tile) {
+  if (layout.Tiles.size() == 1) return Tr("Hole sheet");
+  return Tr("Hole sheet: row %1, column %2 of %3 x %4")
+      .arg(tile.Row)
+      .arg(tile.Col)
+      .arg(layout.Rows)
+      .arg(layout.Cols);
+}
+
+}  // namespace
+
+QSizeF PaperSizeMm(const TemplateSettings& settings) {
+  const QSizeF upright = PaperOf(settings.Paper, settings.CustomSizeMm);
+  return settings.Orientation == QPageLayout::Landscape ? upright.transposed() : upright;
+}
+
+SheetLayout SheetsFor(const StitchTemplate& t, const TemplateSettings& settings) {
+  const QSizeF paper = PaperSizeMm(settings);
+  return LayOutSheets(t.WidthMm, t.HeightMm, paper.width(), paper.height(), settings.MarginMm);
+}
+
+QString ColourName(Color c) {
+  return QStringLiteral("#%1%2%3")
+      .arg(RedOf(c), 2, 16, QLatin1Char('0'))
+      .arg(GreenOf(c), 2, 16, QLatin1Char('0'))
+      .arg(BlueOf(c), 2, 16, QLatin1Char('0'))
+      .toUpper();
+}
+
+QString CountText(long long n) {
+  QLocale locale;
+  if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+  locale.setNumberOptions(QLocale::DefaultNumberOptions);
+  return locale.toString(n);
+}
+
+QString LengthText(double mm) {
+  return Tr("%1 mm (%2 in)").arg(mm, 0, 'f', 1).arg(mm / kMmPerInch, 0, 'f', 2);
+}
+
+std::vector<InstructionLine> InstructionLines(const StitchTemplate& t, const TemplateSettings& settings) {
+  using K = InstructionLine::Kind;
+  std::vector<InstructionLine> lines;
+  const double waste = 1.0 + std::max(t.Options.WastePercent, 0.0) / 100.0;
+  if (settings.Summary) {
+    lines.push_back({K::Title, Tr("Summary")});
+    lines.push_back({K::Text, Tr("Finished piece: %1 x %2").arg(LengthText(t.WidthMm), LengthText(t.HeightMm))});
+    lines.push_back({K::Text, Tr("Holes: %1; smallest hole spacing: %2")
+                                  .arg(CountText(static_cast<long long>(t.Holes.size())),
+                                       LengthText(t.SmallestSpacingMm))});
+    if (!t.Holes.empty() && t.SmallestSpacingMm < kSmallestSafeSpacingMm)
+      lines.push_back({K::Text, Tr("Warning: holes closer than 3 mm may tear the card; choose a larger piece.")});
+    lines.push_back({K::Text, Tr("Stitches: %1 in %2 threads (one thread per filled area and cell)")
+                                  .arg(CountText(t.Total.Stitches), CountText(t.Total.Families))});
+    lines.push_back({K::Text, Tr("Thread: fronts, back hops, %1 mm tails at each end of every thread, and %2 % for waste")
+                                  .arg(t.Options.TailMm, 0, 'f', 0)
+                                  .arg(t.Options.WastePercent, 0, 'f', 0)});
+    for (std::size_t c = 0; c < t.Colors.size(); ++c) {
+      const ThreadUse& u = t.Thread[c];
+      lines.push_back({K::Heading, Tr("Colour %1 %2: %3").arg(c + 1).arg(ColourName(t.Colors[c]),
+                                                                     QString::fromStdString(FormatThread(u.TotalMm))),
+                       static_cast<int>(c)});
+      lines.push_back({K::Text, Tr("%1 threads, %2 stitches; front %3 m, back %4 m, tails %5 m")
+                                    .arg(CountText(u.Families), CountText(u.Stitches))
+                                    .arg(u.FrontMm / 1000.0, 0, 'f', 2)
+                                    .arg(u.BackMm / 1000.0, 0, 'f', 2)
+                                    .arg(u.TailMm / 1000.0, 0, 'f', 2)});
+    }
+    lines.push_back({K::Heading, Tr("Total: %1").arg(QString::fromStdString(FormatThread(t.Total.TotalMm)))});
+  }
+  if (!settings.Instructions) return lines;
+  lines.push_back({K::Title, Tr("Stitching order")});
+  lines.push_back({K::Text, Tr("Each pair is one stitch on the front: up through the first hole, down through the second.")});
+  lines.push_back({K::Text, Tr("The thread then crosses the back to the next stitch's first hole, next door.")});
+  const int perLine = StitchesPerLine(t, settings);
+  std::size_t f = 0;
+  while (f < t.Families.size()) {
+    // One section per run of families in one colour.
+    std::size_t end = f;
+    while (end < t.Families.size() && t.Families[end].ColorIndex == t.Families[f].ColorIndex) ++end;
+    const StitchFamily& first = t.Families[f];
+    const StitchFamily& last = t.Families[end - 1];
+    lines.push_back({K::Heading, Tr("Colour %1 %2: stitches %3 to %4")
+                                     .arg(first.ColorIndex + 1)
+                                     .arg(ColourName(first.LineColor), CountText(first.FirstStitch + 1),
+                                          CountText(last.FirstStitch + last.StitchCount)),
+                     first.ColorIndex});
+    for (; f < end; ++f) {
+      const StitchFamily& fam = t.Families[f];
+      double thread = 2.0 * t.Options.TailMm;
+      for (int i = 0; i < fam.StitchCount; ++i) {
+        const Stitch& st = t.Stitches[static_cast<std::size_t>(fam.FirstStitch + i)];
+        thread += st.FrontMm + st.BackMm;
+      }
+      const QString where = fam.Circle ? Tr("row %1, column %2, step %3") : Tr("row %1, column %2, area %3");
+      lines.push_back({K::Thread, Tr("Thread %1 (%2): %3 stitches, cut %4")
+                                      .arg(CountText(static_cast<long long>(f) + 1))
+                                      .arg(where.arg(fam.Row).arg(fam.Col).arg(fam.Area))
+                                      .arg(CountText(fam.StitchCount))
+                                      .arg(QString::fromStdString(FormatThread(thread * waste)))});
+      for (int i = 0; i < fam.StitchCount; i += perLine) {
+        QString text = QString::number(fam.FirstStitch + i + 1);
+        text += QLatin1Char('\t');
+        for (int j = i; j < std::min(i + perLine, fam.StitchCount); ++j) {
+          const Stitch& st = t.Stitches[static_cast<std::size_t>(fam.FirstStitch + j)];
+          if (j > i) text += QLatin1String(", ");
+          text += QString::number(st.From + 1);
+          text += QLatin1String(" - ");
+          text += QString::number(st.To + 1);
+        }
+        lines.push_back({K::Stitches, text});
+      }
+    }
+  }
+  return lines;
+}
+
+int TemplatePageCount(const StitchTemplate& t, const TemplateSettings& settings) {
+  int pages = 0;
+  if (settings.HoleSheets) pages += static_cast<int>(SheetsFor(t, settings).Tiles.size());
+  if (settings.Summary || settings.Instructions)
+    pages += static_cast<int>(Paginate(InstructionLines(t, settings), settings).size());
+  return pages;
+}
+
+bool RenderTemplate(const StitchTemplate& t, const TemplateSettings& settings, QPagedPaintDevice& device,
+                    QString* error) {
+  auto fail = [&](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  const QSizeF paper = PaperSizeMm(settings);
+  const SheetLayout layout = SheetsFor(t, settings);
+  if (layout.WindowWidthMm < 20.0 || layout.WindowHeightMm < 20.0)
+    return fail(Tr("The margins leave no room on the paper."));
+  // The device takes the paper upright and turns it; its own margins are ours.
+  const QSizeF upright = PaperOf(settings.Paper, settings.CustomSizeMm);
+  QPageSize size(upright, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+  switch (settings.Paper) {
+    case TemplatePaper::A4: size = QPageSize(QPageSize::A4); break;
+    case TemplatePaper::A3: size = QPageSize(QPageSize::A3); break;
+    case TemplatePaper::Letter: size = QPageSize(QPageSize::Letter); break;
+    case TemplatePaper::Legal: size = QPageSize(QPageSize::Legal); break;
+    case TemplatePaper::Custom: break;
+  }
+  // Full-page mode: the paper's own edge is the origin whatever margins a printer
+  // claims, so that every mm on the page is a mm of the piece.
+  QPageLayout paperLayout(size, settings.Orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+  paperLayout.setMode(QPageLayout::FullPageMode);
+  if (!device.setPageLayout(paperLayout)) return fail(Tr("The printer does not take this paper."));
+
+  const auto instructionPages = settings.Summary || settings.Instructions
+                                    ? Paginate(InstructionLines(t, settings), settings)
+                                    : std::vector<std::vector<InstructionLine>>{};
+  const int sheets = settings.HoleSheets ? static_cast<int>(layout.Tiles.size()) : 0;
+  const int pages = sheets + static_cast<int>(instructionPages.size());
+  if (pages == 0) return fail(Tr("Nothing is chosen to include."));
+
+  QPainter p;
+  if (!p.begin(&device)) return fail(Tr("The document could not be started."));
+  p.setRenderHint(QPainter::Antialiasing, true);
+  // The page's device units per mm: the paper's width over its width in mm.
+  const PageScale s{device.width() / paper.width(),
+                    std::max(1.0, std::round(kPdfResolution / static_cast<double>(device.logicalDpiX())))};
+  int page = 0;
+  auto nextPage = [&]() {
+    if (page++ > 0) device.newPage();
+  };
+  for (int i = 0; i < sheets; ++i) {
+    nextPage();
+    const SheetTile& tile = layout.Tiles[static_cast<std::size_t>(i)];
+    DrawHoleSheet(p, s, t, settings, layout, tile);
+    DrawHeaderAndFooter(p, s, layout, SheetLabel(layout, tile), page, pages);
+  }
+  for (const auto& lines : instructionPages) {
+    nextPage();
+    DrawInstructionPage(p, s, t, layout, lines);
+    DrawHeaderAndFooter(p, s, layout, Tr("Stitching instructions"), page, pages);
+  }
+  if (!p.end()) return fail(Tr("The document could not be finished."));
+  return true;
+}
+
+QByteArray TemplatePdf(const StitchTemplate& t, const TemplateSettings& settings, QString* error) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter pdf(&buffer);
+    pdf.setResolution(kPdfResolution);
+    pdf.setCreator(QStringLiteral("Vantrel"));
+    pdf.setTitle(Tr("Stitching template"));
+    if (!RenderTemplate(t, settings, pdf, error)) return {};
+  }
+  return bytes;
+}
+
+QByteArray TemplateSvg(const StitchTemplate& t) {
+  QByteArray bytes;
+  QXmlStreamWriter xml(&bytes);
+  xml.setAutoFormatting(true);
+  const double b = kSheetBorderMm;
+  const QString w = QString::number(t.WidthMm + 2 * b, 'f', 3);
+  const QString h = QString::number(t.HeightMm + 2 * b, 'f', 3);
+  auto mm = [](double v) { return QString::number(v, 'f', 3); };
+  xml.writeStartDocument();
+  xml.writeStartElement(QStringLiteral("svg"));
+  xml.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
+  xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
+  xml.writeAttribute(QStringLiteral("width"), w + QStringLiteral("mm"));
+  xml.writeAttribute(QStringLiteral("height"), h + QStringLiteral("mm"));
+  xml.writeAttribute(QStringLiteral("viewBox"), QStringLiteral("%1 %1 %2 %3").arg(mm(-b), w, h));
+  xml.writeTextElement(QStringLiteral("title"), Tr("Vantrel hole sheet, %1 x %2 mm").arg(mm(t.WidthMm), mm(t.HeightMm)));
+
+  // The lines, one path per colour; every stitch from hole to hole.
+  xml.writeStartElement(QStringLiteral("g"));
+  xml.writeAttribute(QStringLiteral("id"), QStringLiteral("lines"));
+  xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
+  xml.writeAttribute(QStringLiteral("stroke-width"), QStringLiteral("0.15"));
+  for (std::size_t c = 0; c < t.Colors.size(); ++c) {
+    QString d;
+    for (const StitchFamily& f : t.Families) {
+      if (f.ColorIndex != static_cast<int>(c)) continue;
+      for (int i = 0; i < f.StitchCount; ++i) {
+        const Stitch& st = t.Stitches[static_cast<std::size_t>(f.FirstStitch + i)];
+        const MmPoint& a = t.Holes[static_cast<std::size_t>(st.From)];
+        const MmPoint& e = t.Holes[static_cast<std::size_t>(st.To)];
+        d += QStringLiteral("M%1 %2L%3 %4").arg(mm(a.X), mm(a.Y), mm(e.X), mm(e.Y));
+      }
+    }
+    xml.writeEmptyElement(QStringLiteral("path"));
+    xml.writeAttribute(QStringLiteral("id"), QStringLiteral("colour-%1").arg(c + 1));
+    xml.writeAttribute(QStringLiteral("stroke"), ColourName(t.Colors[c]));
+    xml.writeAttribute(QStringLiteral("d"), d);
+  }
+  xml.writeEndElement();
+
+  xml.writeStartElement(QStringLiteral("g"));
+  xml.writeAttribute(QStringLiteral("id"), QStringLiteral("holes"));
+  xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
+  xml.writeAttribute(QStringLiteral("stroke"), QStringLiteral("#000000"));
+  xml.writeAttribute(QStringLiteral("stroke-width"), QStringLiteral("0.1"));
+  for (std::size_t k = 0; k < t.Holes.size(); ++k) {
+    xml.writeEmptyElement(QStringLiteral("circle"));
+    xml.writeAttribute(QStringLiteral("id"), QStringLiteral("hole-%1").arg(k + 1));
+    xml.writeAttribute(QStringLiteral("cx"), mm(t.Holes[k].X));
+    xml.writeAttribute(QStringLiteral("cy"), mm(t.Holes[k].Y));
+    xml.writeAttribute(QStringLiteral("r"), QStringLiteral("0.5"));
+  }
+  xml.writeEndElement();
+
+  xml.writeStartElement(QStringLiteral("g"));
+  xml.writeAttribute(QStringLiteral("id"), QStringLiteral("numbers"));
+  xml.writeAttribute(QStringLiteral("font-family"), QStringLiteral("sans-serif"));
+  xml.writeAttribute(QStringLiteral("font-size"), QStringLiteral("1.6"));
+  xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("#000000"));
+  for (std::size_t k = 0; k < t.Holes.size(); ++k) {
+    xml.writeStartElement(QStringLiteral("text"));
+    xml.writeAttribute(QStringLiteral("x"), mm(t.Holes[k].X + 0.8));
+    xml.writeAttribute(QStringLiteral("y"), mm(t.Holes[k].Y - 0.8));
+    xml.writeCharacters(QString::number(k + 1));
+    xml.writeEndElement();
+  }
+  xml.writeEndElement();
+  xml.writeEndElement();
+  xml.writeEndDocument();
+  return bytes;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,80 @@
+#pragma once
+// The pages of a stitching template: hole sheets at true scale (tiled over several
+// pages when the piece is larger than the paper), the stitching instructions and
+// the summary; the same as a vector PDF, on the printer, and the hole sheet as SVG.
+
+#include <QByteArray>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "model/stitching/sheet_layout.h"
+#include "model/stitching/stitch_template.h"
+
+class QPagedPaintDevice;
+
+namespace vantrel {
+
+/** The papers offered; Custom takes CustomSizeMm. */
+enum class TemplatePaper { A4, A3, Letter, Legal, Custom };
+
+struct TemplateSettings {
+  StitchOptions Stitching;
+  TemplatePaper Paper = TemplatePaper::A4;
+  /** Width x height of a custom paper in mm, upright. */
+  QSizeF CustomSizeMm{210.0, 297.0};
+  QPageLayout::Orientation Orientation = QPageLayout::Portrait;
+  double MarginMm = 10.0;
+  bool HoleSheets = true;
+  /** The lines in their colours under the holes. */
+  bool ColourPreview = false;
+  bool Instructions = true;
+  bool Summary = true;
+};
+
+/** The paper's size in mm as it lies (orientation applied). */
+QSizeF PaperSizeMm(const TemplateSettings& settings);
+
+/** The sheets of the hole sheet for a template on the settings' paper. */
+SheetLayout SheetsFor(const StitchTemplate& stitches, const TemplateSettings& settings);
+
+/** One line of the instructions; a heading starts a colour or a thread. */
+struct InstructionLine {
+  enum class Kind { Title, Heading, Thread, Stitches, Text } LineKind;
+  QString Text;
+  /** The colour number (from 0) whose swatch a heading shows; -1 for none. */
+  int ColourIndex = -1;
+};
+
+/** The summary and the stitch list, line by line, as the instruction pages show them. */
+std::vector<InstructionLine> InstructionLines(const StitchTemplate& stitches,
+                                              const TemplateSettings& settings);
+
+/** Pages the document has: hole sheets, then summary and instructions. */
+int TemplatePageCount(const StitchTemplate& stitches, const TemplateSettings& settings);
+
+/**
+ * Draws every page on `device` (a PDF writer or a printer), which this sets to the
+ * settings' paper with no margins of its own. False, with `error` set, on failure.
+ */
+bool RenderTemplate(const StitchTemplate& stitches, const TemplateSettings& settings,
+                    QPagedPaintDevice& device, QString* error);
+
+/** The whole document as PDF bytes; empty on failure. */
+QByteArray TemplatePdf(const StitchTemplate& stitches, const TemplateSettings& settings,
+                       QString* error);
+
+/** The hole sheet at true scale as SVG: one layer of holes (with numbers), one of lines. */
+QByteArray TemplateSvg(const StitchTemplate& stitches);
+
+/** "#RRGGBB" of a colour. */
+QString ColourName(Color c);
+/** A count with the locale's group separator ("4,250" where no locale is set). */
+QString CountText(long long n);
+/** A length in mm with its inches: "400.0 mm (15.75 in)". */
+QString LengthText(double mm);
+
+}  // namespace vantrel

@@ -1,0 +1,135 @@
+// A dialog that deletes itself on close may be closed, and its deferred delete run,
+// while a question it asked (a file dialog, a warning) has its own event loop open.
+// The test forces that order: once the question shows, its owner is closed and the
+// deferred delete is delivered inside the question's loop.
+#include <gtest/gtest.h>
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "model/design/design.h"
+#include "ui/app/unit_maker.h"
+#include "ui/export/export_dialog.h"
+#include "ui/stitching/template_dialog.h"
+
+namespace vantrel {
+namespace {
+
+void TypeInto(QAbstractSpinBox* box, const QString& text) {
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClicks(box, text);
+  QTest::keyClick(box, Qt::Key_Tab);
+}
+
+/** A click that arrives through the event queue, so nothing here holds the button while it runs. */
+void PostClick(QPushButton* button) {
+  const QPointF at = QRectF(button->rect()).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                                         type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                          : Qt::NoButton,
+                                                         Qt::NoModifier));
+}
+
+struct NestedCase {
+  const char* Name;
+  const char* QuestionClass;
+  /** Opens the owner through the window's menu and returns the button that asks the question. */
+  std::function<QPushButton*(UnitMaker&, QPointer<QDialog>&)> Prepare;
+};
+
+void PrintTo(const NestedCase& c, std::ostream* out) { *out << c.Name; }
+
+class NestedQuestionTest : public ::testing::TestWithParam<NestedCase> {};
+
+TEST_P(NestedQuestionTest, TheOwnerDeletedInsideTheQuestionsLoopTakesTheQuestionAlong) {
+  ElementState state;
+  UnitMaker window(state, UnitMaker::Services{});
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.ApplyDesignToWindow([] {
+    Design d = StartDesign();
+    d.Fills = {{0, MakeColor(0, 120, 0), 8}};
+    return d;
+  }());
+  QPointer<QDialog> owner;
+  QPushButton* ask = GetParam().Prepare(window, owner);
+  ASSERT_TRUE(owner);
+  ASSERT_NE(ask, nullptr);
+  ASSERT_TRUE(owner->testAttribute(Qt::WA_DeleteOnClose));
+
+  QPointer<QWidget> question;
+  bool deletedInside = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == owner.data() || !modal->inherits(GetParam().QuestionClass)) return;
+    watch.stop();
+    question = modal;
+    owner->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deletedInside = owner.isNull();
+  });
+  watch.start(10);
+  PostClick(ask);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return owner.isNull(); }, 20000));
+  EXPECT_TRUE(deletedInside) << "the question did not show, or its owner outlived the close";
+  EXPECT_TRUE(question.isNull()) << "the question outlived its owner";
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // The window goes on working.
+  EXPECT_TRUE(window.isVisible());
+  window.ExportMenu()->trigger();
+  auto* again = window.findChild<ExportDialog*>();
+  ASSERT_NE(again, nullptr);
+  again->close();
+}
+
+QPushButton* OpenExport(UnitMaker& window, QPointer<QDialog>& owner) {
+  window.ExportMenu()->trigger();
+  auto* dialog = window.findChild<ExportDialog*>();
+  owner = dialog;
+  return dialog ? dialog->ExportButton() : nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, NestedQuestionTest,
+    ::testing::Values(
+        NestedCase{"ExportFileDialog", "QFileDialog", OpenExport},
+        NestedCase{"ExportWarning", "QMessageBox",
+                   [](UnitMaker& window, QPointer<QDialog>& owner) -> QPushButton* {
+                     QPushButton* button = OpenExport(window, owner);
+                     auto* dialog = qobject_cast<ExportDialog*>(owner.data());
+                     if (!dialog) return nullptr;
+                     // Margins that leave no page are told before any file is asked for.
+                     dialog->FormatBox()->setCurrentIndex(
+                         dialog->FormatBox()->findData(static_cast<int>(ExportFormat::Pdf)));
+                     TypeInto(dialog->MarginBox(0), QStringLiteral("150"));
+                     TypeInto(dialog->MarginBox(2), QStringLiteral("150"));
+                     return button;
+                   }},
+        NestedCase{"TemplateFileDialog", "QFileDialog",
+                   [](UnitMaker& window, QPointer<QDialog>& owner) -> QPushButton* {
+                     window.TemplateMenu()->trigger();
+                     auto* dialog = window.findChild<TemplateDialog*>();
+                     owner = dialog;
+                     if (!dialog) return nullptr;
+                     for (auto* button : dialog->findChildren<QPushButton*>())
+                       if (button->text() == TemplateDialog::tr("Save P&DF...")) return button;
+                     return nullptr;
+                   }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace vantrel
