@@ -1,15 +1,20 @@
 // The stitch-along window through real clicks and keys: the caption, steps,
-// jumps, play and pause, the drawn current stitch, and the position kept per file.
+// jumps, play and pause, the drawn current stitch, zoom, Escape, and the position
+// kept per file and its design.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
+#include <map>
 
 #include "ui/app/unit_maker.h"
 #include "model/design/design.h"
@@ -119,11 +124,129 @@ TEST_F(StitchAlongTest, KeysStepWhereverTheLastClickLeftTheFocus) {
   EXPECT_EQ(window_->Position(), window_->StitchCount());
   press(Qt::Key_Home);
   EXPECT_EQ(window_->Position(), 0);
+
+  // A number typed in "Stitch:" and Return, or Go to, or Forward after typing:
+  // the arrows and End step on from there, and do not move the box's cursor.
+  QLineEdit* typed = window_->JumpBox()->findChild<QLineEdit*>();
+  ASSERT_NE(typed, nullptr);
+  const auto type = [&](const char* number) {
+    QTest::mouseClick(typed, Qt::LeftButton);
+    ASSERT_TRUE(window_->JumpBox()->hasFocus());
+    typed->selectAll();
+    QTest::keyClicks(typed, QString::fromLatin1(number));
+  };
+  type("40");
+  press(Qt::Key_Return);
+  EXPECT_EQ(window_->Position(), 40);
+  press(Qt::Key_Right);
+  EXPECT_EQ(window_->Position(), 41);
+  press(Qt::Key_Left);
+  press(Qt::Key_Left);
+  EXPECT_EQ(window_->Position(), 39);
+  type("17");
+  QTest::mouseClick(window_->JumpButton(), Qt::LeftButton);
+  EXPECT_EQ(window_->Position(), 17);
+  press(Qt::Key_Right);
+  EXPECT_EQ(window_->Position(), 18);
+  type("5");
+  QTest::mouseClick(window_->ForwardButton(), Qt::LeftButton);
+  press(Qt::Key_Right);
+  EXPECT_EQ(window_->Position(), 20);
+  press(Qt::Key_End);
+  EXPECT_EQ(window_->Position(), window_->StitchCount());
+  press(Qt::Key_Home);
   window_->SpeedSlider()->setValue(speed);
   QTest::mouseClick(window_->PlayButton(), Qt::LeftButton);
   EXPECT_TRUE(window_->Playing());
   press(Qt::Key_Space);
   EXPECT_FALSE(window_->Playing());
+}
+
+TEST_F(StitchAlongTest, EscapeClosesTheWindowWhereverTheFocusIs) {
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  window_->GoTo(9);
+  QTest::mouseClick(window_->JumpBox()->findChild<QLineEdit*>(), Qt::LeftButton);
+  ASSERT_TRUE(window_->JumpBox()->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(window_->isVisible());
+  // Closing keeps the place, as the close button does.
+  StitchAlongWindow again;
+  again.ShowDesign(TwoColours(), path_);
+  EXPECT_EQ(again.Position(), 9);
+}
+
+// Zoomed in, the view keeps the current stitch, both its holes, on the canvas
+// wherever on the card it lies, and numbers the holes round it in boxes of their
+// own that cover neither the stitch nor one another.
+TEST_F(StitchAlongTest, ZoomFollowsTheCurrentStitchAndNumbersItsHoles) {
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  StitchCanvas* canvas = window_->Canvas();
+  const auto spanOf = [&](const Stitch& s) { return QLineF(canvas->At(s.From), canvas->At(s.To)).length(); };
+  int shortest = 0;
+  int longest = 0;
+  for (std::size_t i = 0; i < t_.Stitches.size(); ++i) {
+    if (t_.Stitches[i].FrontMm < t_.Stitches[static_cast<std::size_t>(shortest)].FrontMm) shortest = static_cast<int>(i);
+    if (t_.Stitches[i].FrontMm > t_.Stitches[static_cast<std::size_t>(longest)].FrontMm) longest = static_cast<int>(i);
+  }
+  const int stitches[] = {shortest + 1, window_->StitchCount() / 2, longest + 1};
+  std::map<int, double> wholeSpan;
+  for (int n : stitches) {
+    window_->GoTo(n);
+    wholeSpan[n] = spanOf(t_.Stitches[static_cast<std::size_t>(n - 1)]);
+  }
+  for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus);
+  EXPECT_EQ(canvas->Zoom(), 8.0);
+  EXPECT_EQ(window_->ZoomBox()->currentText(), QStringLiteral("8 x"));
+
+  const QRectF view = canvas->rect();
+  for (int n : stitches) {
+    window_->GoTo(n);
+    QApplication::processEvents();
+    const Stitch& s = t_.Stitches[static_cast<std::size_t>(n - 1)];
+    EXPECT_TRUE(view.contains(canvas->At(s.From))) << "stitch " << n;
+    EXPECT_TRUE(view.contains(canvas->At(s.To))) << "stitch " << n;
+    // Shown closer by a halving of the zoom chosen: a short stitch close up, the
+    // longest drawn back until both its holes are in view.
+    const double closer = spanOf(s) / wholeSpan[n];
+    EXPECT_TRUE(std::abs(closer - 1) < 1e-6 || std::abs(closer - 2) < 1e-6 || std::abs(closer - 4) < 1e-6 ||
+                std::abs(closer - 8) < 1e-6)
+        << closer;
+    if (n == shortest + 1) { EXPECT_GE(closer, 4.0 - 1e-6) << "stitch " << n; }
+    if (n == longest + 1) { EXPECT_LT(closer, 8.0) << "stitch " << n; }
+    const QImage shot = canvas->grab().toImage();
+    const QPointF mid = (canvas->At(s.From) + canvas->At(s.To)) / 2;
+    EXPECT_EQ(shot.pixelColor((mid * shot.devicePixelRatio()).toPoint()),
+              ToQColor(t_.Families[static_cast<std::size_t>(s.Family)].LineColor))
+        << "stitch " << n;
+
+    const std::vector<StitchCanvas::HoleLabel> labels = canvas->NearLabels();
+    ASSERT_GE(labels.size(), 2u) << "stitch " << n;
+    EXPECT_EQ(labels[0].Hole, s.From);
+    EXPECT_EQ(labels[1].Hole, s.To);
+    if (n == shortest + 1) { EXPECT_GT(labels.size(), 2u) << "zoomed in, the neighbours are numbered too"; }
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      EXPECT_TRUE(view.contains(labels[i].Box));
+      for (std::size_t j = i + 1; j < labels.size(); ++j)
+        EXPECT_FALSE(labels[i].Box.intersects(labels[j].Box)) << labels[i].Hole + 1 << " on " << labels[j].Hole + 1;
+      // Something dark is written in each box.
+      bool ink = false;
+      const QRect box = QRectF(labels[i].Box.topLeft() * shot.devicePixelRatio(),
+                               labels[i].Box.size() * shot.devicePixelRatio())
+                            .toAlignedRect()
+                            .intersected(shot.rect());
+      for (int y = box.top(); y <= box.bottom() && !ink; ++y)
+        for (int x = box.left(); x <= box.right() && !ink; ++x) ink = shot.pixelColor(x, y).lightness() < 80;
+      EXPECT_TRUE(ink) << "no number drawn for hole " << labels[i].Hole + 1;
+    }
+  }
+  // Back to the whole card.
+  for (int i = 0; i < 8; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Minus);
+  EXPECT_EQ(canvas->Zoom(), 1.0);
+  const int n = shortest + 1;
+  window_->GoTo(n);
+  EXPECT_NEAR(spanOf(t_.Stitches[static_cast<std::size_t>(n - 1)]), wholeSpan[n], 1e-6);
 }
 
 TEST_F(StitchAlongTest, PlaysAndPauses) {
@@ -146,7 +269,7 @@ TEST_F(StitchAlongTest, PlaysAndPauses) {
   EXPECT_EQ(window_->Position(), paused);
 }
 
-TEST_F(StitchAlongTest, RemembersThePositionPerDesignFile) {
+TEST_F(StitchAlongTest, RemembersThePositionPerDesignFileAndItsContent) {
   window_->GoTo(37);
   window_->close();
   window_ = std::make_unique<StitchAlongWindow>();
@@ -154,6 +277,14 @@ TEST_F(StitchAlongTest, RemembersThePositionPerDesignFile) {
   EXPECT_EQ(window_->Position(), 37);
   window_->ShowDesign(TwoColours(), dir_.filePath(QStringLiteral("other.vantrel")));
   EXPECT_EQ(window_->Position(), 0);
+  // The file changed under the same name: its old place may lie past its end.
+  Design changed = TwoColours();
+  changed.Fills.pop_back();
+  window_->ShowDesign(changed, path_);
+  EXPECT_EQ(window_->Position(), 0);
+  window_->GoTo(5);
+  window_->ShowDesign(TwoColours(), path_);
+  EXPECT_EQ(window_->Position(), 0) << "the place belongs to the changed design now";
   // An untitled design keeps its place only while the window lives.
   window_->ShowDesign(TwoColours(), QString());
   window_->GoTo(12);

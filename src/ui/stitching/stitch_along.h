@@ -1,14 +1,18 @@
 #pragma once
 // View > Stitch Along: the pattern drawn stitch by stitch in the stitching order,
 // with play, pause, steps, speed and a jump to any stitch, and a caption large
-// enough to read from the work table. The position is kept per design file.
+// enough to read from the work table. The position is kept per design file and
+// forgotten when the file's design changes.
 
 #include <QImage>
+#include <QRectF>
 #include <QWidget>
+#include <vector>
 
 #include "model/design/design.h"
 #include "model/stitching/stitch_template.h"
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -25,21 +29,41 @@ class StitchCanvas : public QWidget {
   void SetTemplate(const StitchTemplate* stitches);
   /** Stitches 1 to `done` are made; 0 shows the bare card. */
   void SetDone(int done);
-  QSize sizeHint() const override { return {640, 560}; }
+  /** 1 shows the whole card; above 1 the view follows the current stitch. */
+  void SetZoom(double zoom);
+  double Zoom() const { return zoom_; }
+  /** Where a hole (from 0) lies on the widget. */
+  QPointF At(int hole) const;
+
+  struct HoleLabel {
+    int Hole = 0;  // from 0
+    QRectF Box;
+  };
+  /**
+   * The hole numbers shown beside the current stitch: its two holes first, then
+   * the nearest others whose numbers fit without touching one another.
+   */
+  std::vector<HoleLabel> NearLabels() const;
+  QSize sizeHint() const override { return {640, 440}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QPointF At(int hole) const;
+  void Place();
+  QRectF CurrentStitchBox() const;
   void DrawStitches(QImage& image, int from, int to) const;
 
   const StitchTemplate* stitches_ = nullptr;
   int done_ = 0;
-  // The made stitches at the widget's size, up to cachedDone_.
+  double zoom_ = 1.0;
+  // The made stitches as drawn at cacheScale_ and cacheOrigin_, up to cachedDone_.
   QImage cache_;
   int cachedDone_ = 0;
+  double cacheScale_ = 0.0;
+  QPointF cacheOrigin_;
+  double fitScale_ = 1.0;
   double scale_ = 1.0;
   QPointF origin_;
 };
@@ -64,6 +88,10 @@ class StitchAlongWindow : public QWidget {
 
   /** The settings key that holds a file's position. */
   static QString PositionKey(const QString& filePath);
+  /** The settings key that holds the hash of the design the position belongs to. */
+  static QString DesignKey(const QString& filePath);
+  /** A hash of the design's value: a changed design under the same name starts afresh. */
+  static QString DesignHash(const Design& design);
 
   QPushButton* PlayButton() const { return play_; }
   QPushButton* BackButton() const { return back_; }
@@ -71,6 +99,8 @@ class StitchAlongWindow : public QWidget {
   QSlider* SpeedSlider() const { return speed_; }
   QSpinBox* JumpBox() const { return jump_; }
   QPushButton* JumpButton() const { return go_; }
+  QComboBox* ZoomBox() const { return zoom_; }
+  StitchCanvas* Canvas() const { return canvas_; }
   QLabel* Caption() const { return caption_; }
 
  protected:
@@ -82,9 +112,11 @@ class StitchAlongWindow : public QWidget {
   void Tick();
   void Remember();
   void UpdateCaption();
+  void StepZoom(int by);
 
   StitchTemplate template_;
   QString filePath_;
+  QString designHash_;
   int position_ = 0;
   // Untitled designs: the position for this session, with the design it belongs to.
   Design sessionDesign_;
@@ -99,6 +131,7 @@ class StitchAlongWindow : public QWidget {
   QLabel* speedLabel_ = nullptr;
   QSpinBox* jump_ = nullptr;
   QPushButton* go_ = nullptr;
+  QComboBox* zoom_ = nullptr;
   QTimer* timer_ = nullptr;
 };
 
