@@ -714,5 +714,30 @@ TEST_F(PlotterFiles, RefusedSettingsAndPenOrdersLeaveNoFile) {
   EXPECT_TRUE(result.Error.contains(File("no/such/p.hpgl"))) << result.Error.toStdString();
 }
 
+TEST_F(PlotterFiles, ACancelledPlotLeavesNoFileAndKeepsTheOldOne) {
+  const ElementState state = SharedEdgePattern();
+  for (ExportFormat format : {ExportFormat::PlotterSvg, ExportFormat::Hpgl, ExportFormat::Gcode}) {
+    const QString file = File(format == ExportFormat::Hpgl ? "old.hpgl" : format == ExportFormat::Gcode ? "old.gcode" : "old.svg");
+    {
+      QFile old(file);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("old");
+    }
+    // Cancelled at its second look, after the order is made and before the file is written.
+    ExportProgress progress;
+    int looks = 0;
+    std::vector<int> told;
+    progress.Checkpoint = [&] {
+      if (++looks == 2) progress.Cancel = true;
+    };
+    progress.Advanced = [&](int permille) { told.push_back(permille); };
+    const ExportResult result = ExportPattern(state, PlotSettings(format, 297.0, 210.0, 10.0), file, &progress);
+    EXPECT_EQ(result.Outcome, ExportResult::Status::Cancelled);
+    EXPECT_EQ(looks, 2);
+    EXPECT_EQ(told, std::vector<int>{800});
+    EXPECT_EQ(Contents(file), QByteArray("old"));
+  }
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -31,6 +31,11 @@ bool Cancelled(const ExportProgress* progress) {
   return progress->Cancel.load(std::memory_order_relaxed);
 }
 
+void Tell(ExportProgress* progress, int permille) {
+  if (progress && progress->Permille.exchange(permille, std::memory_order_relaxed) != permille && progress->Advanced)
+    progress->Advanced(permille);
+}
+
 QString ColourSuffix(Color c) {
   return QStringLiteral("%1%2%3")
       .arg(RedOf(c), 2, 16, QLatin1Char('0'))
@@ -151,6 +156,10 @@ ExportResult ExportPlot(const ElementState& state, const ExportSettings& setting
     result.Error = *problem;
     return result;
   }
+  if (Cancelled(progress)) {
+    result.Outcome = ExportResult::Status::Cancelled;
+    return result;
+  }
   QString error;
   std::optional<PlotJob> job;
   try {
@@ -163,13 +172,14 @@ ExportResult ExportPlot(const ElementState& state, const ExportSettings& setting
     result.Error = Tr("\"%1\" was not written: %2").arg(fileName, error);
     return result;
   }
-  if (progress) progress->Permille.store(800, std::memory_order_relaxed);
+  // Ordering is most of the work; the files are made quickly from it.
+  Tell(progress, 800);
   if (Cancelled(progress)) {
     result.Outcome = ExportResult::Status::Cancelled;
     return result;
   }
   result = WritePlot(*job, settings, fileName);
-  if (result.Ok() && progress) progress->Permille.store(1000, std::memory_order_relaxed);
+  if (result.Ok()) Tell(progress, 1000);
   return result;
 }
 

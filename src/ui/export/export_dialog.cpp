@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <limits>
 
@@ -48,6 +49,8 @@ const QString kFormatKey = QStringLiteral("Export/Format");
 const QString kPlotPageKey = QStringLiteral("Export/PlotterPage");
 const QString kPlotOrientationKey = QStringLiteral("Export/PlotterOrientation");
 const QString kPlotMarginKey = QStringLiteral("Export/PlotterMargin");
+const QString kPlotWidthKey = QStringLiteral("Export/PlotterWidth");
+const QString kPlotHeightKey = QStringLiteral("Export/PlotterHeight");
 const QString kPenWidthKey = QStringLiteral("Export/PenWidth");
 const QString kDrawSpeedKey = QStringLiteral("Export/DrawSpeed");
 const QString kTravelSpeedKey = QStringLiteral("Export/TravelSpeed");
@@ -404,7 +407,9 @@ ExportSettings ExportDialog::Settings() const {
   if (IsPlotterFormat(s.Format)) {
     // A plotter's sheet takes the place of the PDF's page.
     const int plotId = plotPage_->currentData().toInt();
-    s.Page = QPageSize(static_cast<QPageSize::PageSizeId>(plotId));
+    s.Page = plotId < 0 ? QPageSize(QSizeF(plotWidth_->value(), plotHeight_->value()), QPageSize::Millimeter, QString(),
+                                    QPageSize::ExactMatch)
+                        : QPageSize(static_cast<QPageSize::PageSizeId>(plotId));
     s.Orientation = static_cast<QPageLayout::Orientation>(plotOrientation_->currentData().toInt());
     const double m = plotMargin_->value();
     s.MarginsMm = QMarginsF(m, m, m, m);
@@ -441,7 +446,26 @@ QWidget* ExportDialog::BuildPlotterPage(QWidget* parent) {
   plotPage_->addItem(tr("A3"), static_cast<int>(QPageSize::A3));
   plotPage_->addItem(tr("Letter"), static_cast<int>(QPageSize::Letter));
   plotPage_->addItem(tr("Legal"), static_cast<int>(QPageSize::Legal));
+  plotPage_->addItem(tr("Custom"), -1);
   form->addRow(tr("S&heet:"), plotPage_);
+  plotWidth_ = MillimetreBox(page, "PlotWidthBox", kMaxSheetMm);
+  plotHeight_ = MillimetreBox(page, "PlotHeightBox", kMaxSheetMm);
+  plotWidth_->setMinimum(kMinSheetMm);
+  plotHeight_->setMinimum(kMinSheetMm);
+  plotWidth_->setValue(297.0);
+  plotHeight_->setValue(210.0);
+  auto* sheetSize = new QHBoxLayout;
+  sheetSize->addWidget(plotWidth_);
+  sheetSize->addWidget(new QLabel(tr("x"), page));
+  sheetSize->addWidget(plotHeight_);
+  form->addRow(tr("Custom si&ze:"), sheetSize);
+  const auto customEnabled = [this] {
+    const bool custom = plotPage_->currentData().toInt() < 0;
+    plotWidth_->setEnabled(custom);
+    plotHeight_->setEnabled(custom);
+  };
+  connect(plotPage_, &QComboBox::currentIndexChanged, this, customEnabled);
+  customEnabled();
   plotOrientation_ = new QComboBox(page);
   plotOrientation_->setObjectName(QStringLiteral("PlotOrientationBox"));
   plotOrientation_->addItem(tr("Landscape"), static_cast<int>(QPageLayout::Landscape));
@@ -459,7 +483,7 @@ QWidget* ExportDialog::BuildPlotterPage(QWidget* parent) {
   penOrder_ = new QLineEdit(page);
   penOrder_->setObjectName(QStringLiteral("PenOrderEdit"));
   penOrder_->setPlaceholderText(tr("1, 2, 3, ... as the colours first appear"));
-  form->addRow(tr("Pen &order:"), penOrder_);
+  form->addRow(tr("&Pen order:"), penOrder_);
   pens_ = new QLabel(page);
   pens_->setObjectName(QStringLiteral("PenList"));
   pens_->setWordWrap(true);
@@ -492,7 +516,7 @@ QWidget* ExportDialog::BuildPlotterPage(QWidget* parent) {
   penDown_ = new QLineEdit(defaults.PenDown, page);
   penDown_->setObjectName(QStringLiteral("PenDownEdit"));
   form->addRow(tr("G-code pen &up:"), penUp_);
-  form->addRow(tr("G-code pen do&wn:"), penDown_);
+  form->addRow(tr("G-code pen dow&n:"), penDown_);
   origin_ = new QComboBox(page);
   origin_->setObjectName(QStringLiteral("OriginBox"));
   origin_->addItem(tr("Lower-left corner"), static_cast<int>(GcodeOrigin::LowerLeft));
@@ -516,7 +540,7 @@ QWidget* ExportDialog::BuildPlotterPage(QWidget* parent) {
   connect(reportTimer_, &QTimer::timeout, this, &ExportDialog::UpdatePlotReport);
   const auto later = [this] { reportTimer_->start(); };
   for (QComboBox* box : {plotPage_, plotOrientation_}) connect(box, &QComboBox::currentIndexChanged, this, later);
-  for (QDoubleSpinBox* box : {plotMargin_, drawSpeed_, travelSpeed_, liftTime_})
+  for (QDoubleSpinBox* box : {plotMargin_, plotWidth_, plotHeight_, drawSpeed_, travelSpeed_, liftTime_})
     connect(box, &QDoubleSpinBox::valueChanged, this, later);
   connect(penOrder_, &QLineEdit::textChanged, this, later);
   connect(keepDuplicates_, &QCheckBox::toggled, this, later);
@@ -525,30 +549,49 @@ QWidget* ExportDialog::BuildPlotterPage(QWidget* parent) {
 
 void ExportDialog::UpdatePlotReport() {
   reportTimer_->stop();
-  ExportSettings s = Settings();
+  const ExportSettings s = Settings();
   if (!IsPlotterFormat(s.Format)) return;
-  const std::vector<int> order = s.Plotter.PenOrder;
-  s.Plotter.PenOrder.clear();
-  QString error;
-  std::optional<PlotJob> job = PlanPlot(state_, s, &error);
-  QStringList pens;
-  if (job) {
-    // The pens as the colours first appear, whatever the order asked for.
-    std::vector<const PlotPen*> byNumber(job->PenCount, nullptr);
-    for (const PlotPen& pen : job->Plan.Pens) byNumber[static_cast<std::size_t>(pen.Number - 1)] = &pen;
-    for (const PlotPen* pen : byNumber)
-      if (pen) pens << PenLabel(pen->Number, pen->Colour);
-    if (const auto problem = CheckPenOrder(order, job->PenCount)) {
-      error = QString::fromStdString(*problem);
-      job.reset();
-    } else if (!order.empty()) {
-      s.Plotter.PenOrder = order;
-      job = PlanPlot(state_, s, &error);
-    }
-  }
-  pens_->setText(tr("Pens: %1").arg(pens.isEmpty() ? tr("none") : pens.join(QStringLiteral(", "))));
-  if (const auto problem = CheckExportSettings(s)) error = *problem;
-  plotReport_->setText(job && error.isEmpty() ? PlotReportText(job->Report).trimmed() : error);
+  plotReport_->setText(tr("Working out the plot..."));
+  // Ordering a large pattern takes a moment: it runs on the dialog's worker, and
+  // the newest answer is shown when it comes.
+  const int asked = ++reportsAsked_;
+  auto answer = std::make_shared<std::pair<QString, QString>>();
+  workers_.Start(
+      [answer, s, state = state_] {
+        ExportSettings own = s;
+        const std::vector<int> order = own.Plotter.PenOrder;
+        own.Plotter.PenOrder.clear();
+        QString error;
+        std::optional<PlotJob> job = PlanPlot(state, own, &error);
+        QStringList pens;
+        if (job) {
+          // The pens as the colours first appear, whatever the order asked for.
+          std::vector<const PlotPen*> byNumber(job->PenCount, nullptr);
+          for (const PlotPen& pen : job->Plan.Pens) byNumber[static_cast<std::size_t>(pen.Number - 1)] = &pen;
+          for (const PlotPen* pen : byNumber)
+            if (pen) pens << PenLabel(pen->Number, pen->Colour);
+          if (const auto problem = CheckPenOrder(order, job->PenCount)) {
+            error = QString::fromStdString(*problem);
+            job.reset();
+          } else if (!order.empty()) {
+            own.Plotter.PenOrder = order;
+            job = PlanPlot(state, own, &error);
+          }
+        }
+        if (const auto problem = CheckExportSettings(own)) error = *problem;
+        answer->first = pens.isEmpty() ? tr("none") : pens.join(QStringLiteral(", "));
+        answer->second = job && error.isEmpty() ? PlotReportText(job->Report).trimmed() : error;
+      },
+      [this, answer, asked] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, answer, asked] {
+              if (asked != reportsAsked_) return;  // a newer one is on its way
+              pens_->setText(tr("Pens: %1").arg(answer->first));
+              plotReport_->setText(answer->second);
+            },
+            Qt::QueuedConnection);
+      });
 }
 
 void ExportDialog::RestorePlotter() {
@@ -567,6 +610,8 @@ void ExportDialog::RestorePlotter() {
     if (ok && std::isfinite(v)) box->setValue(v);
   };
   number(plotMargin_, kPlotMarginKey);
+  number(plotWidth_, kPlotWidthKey);
+  number(plotHeight_, kPlotHeightKey);
   number(penWidth_, kPenWidthKey);
   number(drawSpeed_, kDrawSpeedKey);
   number(travelSpeed_, kTravelSpeedKey);
@@ -585,6 +630,8 @@ void ExportDialog::RememberPlotter() const {
   r.setValue(kPlotPageKey, plotPage_->currentData());
   r.setValue(kPlotOrientationKey, plotOrientation_->currentData());
   r.setValue(kPlotMarginKey, plotMargin_->value());
+  r.setValue(kPlotWidthKey, plotWidth_->value());
+  r.setValue(kPlotHeightKey, plotHeight_->value());
   r.setValue(kPenWidthKey, penWidth_->value());
   r.setValue(kDrawSpeedKey, drawSpeed_->value());
   r.setValue(kTravelSpeedKey, travelSpeed_->value());
@@ -616,6 +663,12 @@ void ExportDialog::accept() {
   if (const auto problem = CheckExportSettings(settings)) {
     report(*problem);
     return;
+  }
+  if (IsPlotterFormat(settings.Format)) {
+    if (const auto problem = CheckPenOrder(settings.Plotter.PenOrder, RecordPlotLines(state_, settings).Layers.size())) {
+      report(QString::fromStdString(*problem));
+      return;
+    }
   }
   QSettings remembered = Remembered();
   QString folder = remembered.value(kFolderKey).toString();

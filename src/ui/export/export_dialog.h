@@ -71,6 +71,8 @@ class ExportDialog : public QDialog {
   QComboBox* PlotPageBox() const { return plotPage_; }
   QComboBox* PlotOrientationBox() const { return plotOrientation_; }
   QDoubleSpinBox* PlotMarginBox() const { return plotMargin_; }
+  QDoubleSpinBox* PlotWidthBox() const { return plotWidth_; }
+  QDoubleSpinBox* PlotHeightBox() const { return plotHeight_; }
   QDoubleSpinBox* PenWidthBox() const { return penWidth_; }
   QLineEdit* PenOrderEdit() const { return penOrder_; }
   QDoubleSpinBox* DrawSpeedBox() const { return drawSpeed_; }
@@ -85,7 +87,7 @@ class ExportDialog : public QDialog {
   QCheckBox* OneFilePerPenBox() const { return oneFilePerPen_; }
   /** The plot's report as shown, worked out afresh when a setting it reads changes. */
   QLabel* PlotReportLabel() const { return plotReport_; }
-  /** Works the report out now rather than after the short pause that gathers changes. */
+  /** Starts working the report out now rather than after the short pause that gathers changes. */
   void UpdatePlotReport();
 
   /** The pattern's own width to height, as drawn without stretching. */
@@ -134,6 +136,8 @@ class ExportDialog : public QDialog {
   QComboBox* plotPage_ = nullptr;
   QComboBox* plotOrientation_ = nullptr;
   QDoubleSpinBox* plotMargin_ = nullptr;
+  QDoubleSpinBox* plotWidth_ = nullptr;
+  QDoubleSpinBox* plotHeight_ = nullptr;
   QDoubleSpinBox* penWidth_ = nullptr;
   QLineEdit* penOrder_ = nullptr;
   QLabel* pens_ = nullptr;
@@ -149,6 +153,7 @@ class ExportDialog : public QDialog {
   QCheckBox* oneFilePerPen_ = nullptr;
   QLabel* plotReport_ = nullptr;
   QTimer* reportTimer_ = nullptr;
+  int reportsAsked_ = 0;
   bool updating_ = false;
   bool busy_ = false;
   // Runs the export while the dialog waits for it.
