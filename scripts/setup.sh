@@ -8,7 +8,7 @@ RUN_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-l
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libpng-dev xvfb xauth xdotool openbox x11-utils
   imagemagick cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils dpkg-dev file
   libqt6svg6 qt6-qpa-plugins desktop-file-utils appstream lintian man-db
-  hp2xx librsvg2-bin)
+  hp2xx librsvg2-bin dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
 
 mode=${1:-run}
 packages=("${RUN_PACKAGES[@]}")

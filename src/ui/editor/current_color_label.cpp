@@ -3,9 +3,11 @@
 #include <QPainter>
 #include <qdrawutil.h>
 
+#include "ui/accessibility/picture_items.h"
+
 namespace vantrel {
 
-CurrentColorLabel::CurrentColorLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+CurrentColorLabel::CurrentColorLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { InstallAccessibleFactory(); }
 
 QColor CurrentColorLabel::FrameColor() const { return window()->palette().color(QPalette::WindowText); }
 

@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "model/editor/key_navigation.h"
+#include "ui/accessibility/picture_items.h"
 
 namespace vantrel {
 
@@ -14,6 +15,7 @@ PictureBox::PictureBox(QWidget* parent) : QFrame(parent) {
   setFrameStyle(QFrame::Box | QFrame::Plain);
   setLineWidth(1);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  InstallAccessibleFactory();
 }
 
 void PictureBox::EnsureSurface() {
@@ -96,8 +98,9 @@ std::vector<KeyTarget> PictureBox::Targets() const { return targets_ ? targets_(
 
 void PictureBox::SetFocusedTarget(int index) {
   const int count = static_cast<int>(Targets().size());
-  focused_ = count == 0 ? 0 : std::clamp(index, 0, count - 1);
+  ReportItemChanges([&] { focused_ = count == 0 ? 0 : std::clamp(index, 0, count - 1); });
   Announce();
+  AnnounceFocusedItem();
   update();
 }
 
@@ -106,6 +109,68 @@ void PictureBox::Announce() {
   const QString text = describe_(focused_);
   if (text != accessibleDescription()) setAccessibleDescription(text);
 }
+
+void PictureBox::AnnounceFocusedItem() {
+  if (!items_ || !hasFocus() || Targets().empty()) return;
+  QAccessibleEvent focus(this, QAccessible::Focus);
+  focus.setChild(focused_);
+  QAccessible::updateAccessibility(&focus);
+}
+
+QRect PictureBox::TargetRect(int index) const {
+  const std::vector<KeyTarget> targets = Targets();
+  if (index < 0 || index >= static_cast<int>(targets.size())) return {};
+  const KeyTarget& t = targets[static_cast<std::size_t>(index)];
+  return QRectF(ToWidget(t.X - t.HalfWidth, t.Y - t.HalfHeight), ToWidget(t.X + t.HalfWidth, t.Y + t.HalfHeight))
+      .normalized()
+      .toAlignedRect();
+}
+
+void PictureBox::PressTarget(int index, Qt::MouseButton button) {
+  const std::vector<KeyTarget> targets = Targets();
+  if (index < 0 || index >= static_cast<int>(targets.size())) return;
+  const KeyTarget t = targets[static_cast<std::size_t>(index)];
+  ReportItemChanges([&] { emit Pressed(button, t.X, t.Y, mapToGlobal(ToWidget(t.X, t.Y).toPoint())); });
+}
+
+void PictureBox::ReportItemChanges(const std::function<void()>& change) {
+  QAccessibleInterface* self = items_ && QAccessible::isActive() ? QAccessible::queryAccessibleInterface(this) : nullptr;
+  if (!self) {
+    change();
+    return;
+  }
+  struct Seen {
+    QString Description;
+    QAccessible::State State;
+  };
+  const auto look = [self] {
+    std::vector<Seen> seen;
+    for (int i = 0; i < self->childCount(); ++i)
+      seen.push_back({self->child(i)->text(QAccessible::Description), self->child(i)->state()});
+    return seen;
+  };
+  const std::vector<Seen> before = look();
+  change();
+  const std::vector<Seen> after = look();
+  // A press can change more than its own item: the old line colour loses its mark.
+  for (std::size_t i = 0; i < std::min(before.size(), after.size()); ++i) {
+    if (before[i].Description != after[i].Description) {
+      QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+      event.setChild(static_cast<int>(i));
+      QAccessible::updateAccessibility(&event);
+    }
+    QAccessible::State changed;
+    changed.checked = before[i].State.checked != after[i].State.checked;
+    changed.selected = before[i].State.selected != after[i].State.selected;
+    if (changed.checked || changed.selected) {
+      QAccessibleStateChangeEvent event(this, changed);
+      event.setChild(static_cast<int>(i));
+      QAccessible::updateAccessibility(&event);
+    }
+  }
+}
+
+void PictureBox::SetAccessibleItems(std::shared_ptr<const PictureItems> items) { items_ = std::move(items); }
 
 void PictureBox::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
@@ -147,7 +212,7 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
   const QPointF local = event->position() - QPointF(contentsRect().topLeft());
   const float x = surface_->FromDeviceX(local.x());
   const float y = surface_->FromDeviceY(local.y());
-  emit Pressed(event->button(), x, y, event->globalPosition().toPoint());
+  ReportItemChanges([&] { emit Pressed(event->button(), x, y, event->globalPosition().toPoint()); });
   event->accept();
 }
 
@@ -180,10 +245,7 @@ void PictureBox::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter:
     case Qt::Key_Space: {
       // The press a mouse would make at the target's centre, left button or, with Shift, right.
-      const KeyTarget t = targets[static_cast<std::size_t>(focused_)];
-      const Qt::MouseButton button = event->modifiers() & Qt::ShiftModifier ? Qt::RightButton : Qt::LeftButton;
-      const QPoint global = mapToGlobal(ToWidget(t.X, t.Y).toPoint());
-      emit Pressed(button, t.X, t.Y, global);
+      PressTarget(focused_, event->modifiers() & Qt::ShiftModifier ? Qt::RightButton : Qt::LeftButton);
       Announce();
       break;
     }
@@ -199,6 +261,7 @@ void PictureBox::focusInEvent(QFocusEvent* event) {
   const Qt::FocusReason r = event->reason();
   keyboardFocus_ = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
   Announce();
+  AnnounceFocusedItem();
   update();
 }
 

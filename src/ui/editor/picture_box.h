@@ -13,6 +13,8 @@
 
 namespace vantrel {
 
+struct PictureItems;
+
 /** A place in the picture that the keyboard can focus, in user units. */
 struct KeyTarget {
   float X = 0.0f;
@@ -54,6 +56,15 @@ class PictureBox : public QFrame {
   int FocusedTarget() const { return focused_; }
   /** Focuses target `index` and announces it. */
   void SetFocusedTarget(int index);
+  int TargetCount() const { return static_cast<int>(Targets().size()); }
+  /** The ring's rectangle around target `index`, in widget pixels. */
+  QRect TargetRect(int index) const;
+  /** Presses target `index` as the mouse would at its centre. */
+  void PressTarget(int index, Qt::MouseButton button);
+
+  /** What assistive tools learn of each target; without it the picture has no children for them. */
+  void SetAccessibleItems(std::shared_ptr<const PictureItems> items);
+  const PictureItems* AccessibleItems() const { return items_.get(); }
 
  signals:
   /** A mouse button went down at (x, y) in the picture's user units. */
@@ -71,6 +82,10 @@ class PictureBox : public QFrame {
   void EnsureSurface();
   std::vector<KeyTarget> Targets() const;
   void Announce();
+  /** Tells assistive tools which child has the keyboard now. */
+  void AnnounceFocusedItem();
+  /** Runs `change` and tells assistive tools which items it changed. */
+  void ReportItemChanges(const std::function<void()>& change);
   std::unique_ptr<ImageSurface> surface_;
   QFont font_;
   QFont baseFont_;
@@ -79,6 +94,7 @@ class PictureBox : public QFrame {
   std::function<std::vector<KeyTarget>()> targets_;
   std::function<QString(int)> describe_;
   int focused_ = 0;
+  std::shared_ptr<const PictureItems> items_;
   /** The ring shows while the keyboard is in use: after Tab or a key, not after a click. */
   bool keyboardFocus_ = false;
 };

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "ui/accessibility/picture_items.h"
 #include "ui/app/unit_maker.h"
 #include "model/editor/design_area.h"
 #include "model/editor/element_types.h"
@@ -96,6 +97,65 @@ QString FirstSentence(const QString& text) {
 }
 
 QString Tr(const char* text) { return QCoreApplication::translate("vantrel::UnitMaker", text); }
+
+/** The areas, the colours and the cells as assistive tools see them, in the keyboard's order. */
+void ShowPictureItems(UnitMaker& w) {
+  ElementState& state = w.State();
+
+  PictureItems areas;
+  areas.Name = [&state](int i) {
+    return state.ElementType == kCircleType ? Tr("step %1").arg(i + 1) : Tr("area %1").arg(i);
+  };
+  areas.Description = [&state](int i) {
+    const std::size_t a = static_cast<std::size_t>(i);
+    if (a >= state.AreaFills.size() || state.AreaFills[a].Filled == kFalse) return Tr("empty");
+    return Tr("filled, %1 lines, %2").arg(state.AreaFills[a].Lines).arg(ColorName(state.AreaFills[a].Color));
+  };
+  areas.State = [box = w.Picture1()](int i) {
+    QAccessible::State s;
+    s.selectable = true;
+    s.selected = box->FocusedTarget() == i;
+    return s;
+  };
+  w.Picture1()->SetAccessibleItems(std::make_shared<const PictureItems>(std::move(areas)));
+
+  PictureItems colours;
+  colours.Columns = [] { return 8; };
+  colours.Name = [](int i) { return ColorName(kPaletteColors[static_cast<std::size_t>(std::clamp(i, 0, 15))]); };
+  colours.Description = [&state](int i) {
+    const Color c = kPaletteColors[static_cast<std::size_t>(std::clamp(i, 0, 15))];
+    const bool line = c == state.LineColor;
+    const bool back = c == state.BackColor;
+    if (line && back) return Tr("line colour and background");
+    return line ? Tr("line colour") : back ? Tr("background") : QString();
+  };
+  colours.State = [&state](int i) {
+    const Color c = kPaletteColors[static_cast<std::size_t>(std::clamp(i, 0, 15))];
+    QAccessible::State s;
+    s.selectable = true;
+    s.selected = c == state.LineColor || c == state.BackColor;
+    return s;
+  };
+  colours.RightPressAction = Tr("Set Background");
+  w.ColorSel()->SetAccessibleItems(std::make_shared<const PictureItems>(std::move(colours)));
+
+  PictureItems cells;
+  cells.Columns = [&state] { return std::max<int>(1, state.PatternCols); };
+  cells.Name = [&state](int i) {
+    const int cols = std::max<int>(1, state.PatternCols);
+    return Tr("row %1, column %2").arg(i / cols + 1).arg(i % cols + 1);
+  };
+  cells.State = [&state](int i) {
+    const int cols = std::max<int>(1, state.PatternCols);
+    const int r = std::clamp(i / cols + 1, 1, kMaxPatternSize);
+    const int c = std::clamp(i % cols + 1, 1, kMaxPatternSize);
+    QAccessible::State s;
+    s.checkable = true;
+    s.checked = state.PatternCells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] != kFalse;
+    return s;
+  };
+  w.PatternPicker()->SetAccessibleItems(std::make_shared<const PictureItems>(std::move(cells)));
+}
 
 }  // namespace
 
@@ -220,8 +280,15 @@ void SetUpAccessibility(UnitMaker& w) {
       {w.SpinButton3()->UpButton(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "More columns")},
       {w.SpinButton3()->DownButton(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Fewer columns")},
       {w.StretchToFit(), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Stretch to fit")},
+      // Nested panels would otherwise take the name of the panel around them.
+      {w.Frame1(0), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Define Basic Element")},
+      {w.Frame1(1), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Colors")},
+      {w.Frame1(2), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Lines")},
+      {w.Frame1(3), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Pattern")},
+      {w.Frame1(4), QT_TRANSLATE_NOOP("vantrel::UnitMaker", "Pattern Data")},
   };
   for (const auto& n : names) n.widget->setAccessibleName(Tr(n.name));
+  ShowPictureItems(w);
   for (SpinButton* arrows : {w.SpinButton1(), w.SpinButton2(), w.SpinButton3()})
     for (QToolButton* b : {arrows->UpButton(), arrows->DownButton()}) b->setWhatsThis(arrows->whatsThis());
 
