@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "line_sets.h"
@@ -11,6 +13,7 @@
 #include "model/plot/path_order.h"
 #include "model/plot/plot_recorder.h"
 #include "model/plot/plot_report.h"
+#include "render/plotter/plotter_export.h"
 
 namespace vantrel::bench {
 namespace {
@@ -39,6 +42,28 @@ void OrderPathsLargest(benchmark::State& state) {
   state.counters["lifts"] = static_cast<double>(report.Total.Lifts);
 }
 BENCHMARK(OrderPathsLargest)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/** The HPGL file and the G-code file of the ordered largest pattern, both written, in one timing. */
+void WriteHpglAndGcodeLargest(benchmark::State& state) {
+  PlotJob job;
+  job.Plan = OrderPaths(LargestDrawing(), {});
+  job.PenCount = job.Plan.Pens.size();
+  QTemporaryDir dir;
+  ExportSettings hpgl;
+  hpgl.Format = ExportFormat::Hpgl;
+  ExportSettings gcode;
+  gcode.Format = ExportFormat::Gcode;
+  qint64 bytes = 0;
+  for (auto _ : state) {
+    const ExportResult a = WritePlot(job, hpgl, dir.filePath(QStringLiteral("largest.hpgl")));
+    const ExportResult b = WritePlot(job, gcode, dir.filePath(QStringLiteral("largest.gcode")));
+    if (!a.Ok() || !b.Ok()) state.SkipWithError("a plotter file could not be written");
+    bytes = a.Bytes + b.Bytes;
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.SetLabel(dir.path().toStdString());
+}
+BENCHMARK(WriteHpglAndGcodeLargest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vantrel::bench
