@@ -9,6 +9,7 @@
 
 #include "cli/exit_status.h"
 #include "io/design_file.h"
+#include "io/safe_write.h"
 #include "io/stitch_csv.h"
 #include "render/template_document.h"
 
@@ -83,7 +84,8 @@ CommandResult Run(const CommandRequest& request) {
     bytes = TemplatePdf(t, settings, &error);
     if (bytes.isEmpty()) return fail(kExitCannotWrite, Tr("Cannot make the template: %1").arg(error));
   }
-  if (!WriteTemplateFile(request.Output, bytes, &error)) return fail(kExitCannotWrite, error);
+  if (const Result written = SafeWrite::WriteAll(request.Output, bytes); !written)
+    return fail(ExitStatusOf(written), written.Error);
   return {};
 }
 

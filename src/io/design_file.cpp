@@ -1,5 +1,7 @@
 #include "io/design_file.h"
 
+#include "io/safe_write.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +18,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -424,26 +425,16 @@ std::optional<Design> ReadDesignFile(const QString& path, QString* error) {
   return design;
 }
 
+Result WriteDesignFile(const QString& path, const Design& design) {
+  if (const auto broken = ValidateDesign(design))
+    return Result::Failed(Result::Fault::BadDesign, NamedError(path, QString::fromStdString(*broken)));
+  return SafeWrite::WriteAll(path, DesignToJson(design));
+}
+
 bool WriteDesignFile(const QString& path, const Design& design, QString* error) {
-  auto fail = [&](const QString& what) {
-    if (error) *error = NamedError(path, what);
-    return false;
-  };
-  if (const auto broken = ValidateDesign(design)) return fail(QString::fromStdString(*broken));
-  if (QFileInfo(path).isDir()) return fail(Tr("a folder of that name is in the way"));
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-  const QByteArray text = DesignToJson(design);
-  // The write is buffered and a short write (a full disk) shows only in the flush,
-  // which commit() does not check: flush and check before the file is replaced.
-  if (file.write(text) != text.size() || !file.flush() || file.error() != QFileDevice::NoError ||
-      file.size() != text.size()) {
-    const QString why = file.error() != QFileDevice::NoError ? file.errorString() : Tr("the disk is full");
-    file.cancelWriting();
-    return fail(why);
-  }
-  if (!file.commit()) return fail(file.errorString());
-  return true;
+  const Result result = WriteDesignFile(path, design);
+  if (!result.Ok() && error) *error = result.Error;
+  return result.Ok();
 }
 
 }  // namespace vantrel

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "io/result.h"
 #include "model/design/design.h"
 
 namespace vantrel {
@@ -25,7 +26,9 @@ QByteArray DesignToJson(const Design& design);
 std::optional<Design> DesignFromJson(const QByteArray& json, QString* error);
 /** Reads a design file (regular files only, size capped, never blocks on a FIFO); `error` names the file and what is wrong. */
 std::optional<Design> ReadDesignFile(const QString& path, QString* error);
-/** Writes atomically (QSaveFile); on failure the earlier file is untouched and `error` says why. */
+/** Writes through SafeWrite: all or nothing, the earlier file untouched on any fault. */
+Result WriteDesignFile(const QString& path, const Design& design);
+/** The same, for callers that want only the message. */
 bool WriteDesignFile(const QString& path, const Design& design, QString* error);
 constexpr int kDesignFormatVersion = 1;
 

@@ -16,10 +16,4 @@ inline constexpr char kStitchCsvHeader[] = "step,colour,from_hole,to_hole,front_
 /** The whole list: the header row, then one row per stitch; rows end in CR LF. */
 QByteArray StitchCsv(const StitchTemplate& stitches);
 
-/**
- * Writes `bytes` to `path` all or nothing (QSaveFile): on failure the earlier file
- * is untouched, no partial file is left and `error` says why.
- */
-bool WriteTemplateFile(const QString& path, const QByteArray& bytes, QString* error);
-
 }  // namespace vantrel

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 
+#include "io/result.h"
 #include "model/editor/element_state.h"
 #include "render/export_settings.h"
 
@@ -27,16 +28,6 @@ struct ExportProgress {
    * holds the export here until it has acted, whatever the machine's speed.
    */
   std::function<void()> Checkpoint;
-};
-
-struct ExportResult {
-  enum class Status { Written, Cancelled, Failed };
-  Status Outcome = Status::Failed;
-  /** Why it failed, as a sentence for the user. */
-  QString Error;
-  /** The size of the written file. */
-  qint64 Bytes = 0;
-  bool Ok() const { return Outcome == Status::Written; }
 };
 
 /**

@@ -1,5 +1,6 @@
 #include "render/print_page.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QMarginsF>
@@ -7,12 +8,17 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
+#include "io/safe_write.h"
 #include "model/pattern/tiling.h"
 #include "render/painter_surface.h"
 
 namespace vantrel {
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("vantrel::PrintPage", text); }
+
+}  // namespace
 
 void DrawPrintPage(ElementState& state, Surface& page, bool stretch) {
   const bool color = state.ColorPrint != kFalse;
@@ -53,17 +59,19 @@ bool WritePdfPage(ElementState& state, bool stretch, QIODevice& out, const QPage
   return RenderPatternPage(state, stretch, writer);
 }
 
-bool SavePatternPdf(ElementState& state, bool stretch, const QString& fileName) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+Result SavePatternPdf(ElementState& state, bool stretch, const QString& fileName) {
+  SafeWrite file(fileName);
+  if (Result opened = file.Open(); !opened) return opened;
   // A4 upright with the margins a PDF printer of the toolkit gives by default.
   const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
                        QPageLayout::Point);
   if (!WritePdfPage(state, stretch, file, a4, QFileInfo(fileName).completeBaseName())) {
-    file.cancelWriting();
-    return false;
+    const Result fault = file.Fault();
+    file.Cancel();
+    return fault.Ok() ? Result::Failed(Result::Fault::CannotWrite, file.Named(Tr("the page could not be drawn")))
+                      : fault;
   }
-  return file.commit();
+  return file.Commit();
 }
 
 }  // namespace vantrel

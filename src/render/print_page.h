@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "io/result.h"
 #include "model/editor/element_state.h"
 #include "model/surface.h"
 
@@ -44,6 +45,6 @@ bool WritePdfPage(ElementState& state, bool stretch, QIODevice& out, const QPage
  * Writes the page as a one-page A4 PDF file; false when the file cannot be written.
  * The page goes to a temporary file that replaces the file only when complete.
  */
-bool SavePatternPdf(ElementState& state, bool stretch, const QString& fileName);
+Result SavePatternPdf(ElementState& state, bool stretch, const QString& fileName);
 
 }  // namespace vantrel

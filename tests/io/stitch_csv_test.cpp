@@ -6,11 +6,18 @@
 #include <QTemporaryDir>
 
 #include "model/design/design.h"
+#include "io/safe_write.h"
 #include "io/stitch_csv.h"
 #include "model/stitching/stitch_template.h"
 
 namespace vantrel {
 namespace {
+
+bool WriteAllInto(const QString& path, const QByteArray& bytes, QString* error) {
+  const Result result = SafeWrite::WriteAll(path, bytes);
+  *error = result.Error;
+  return result.Ok();
+}
 
 StitchTemplate TwoColourTemplate() {
   Design d = StartDesign();
@@ -25,7 +32,7 @@ TEST(StitchCsvTest, ParsesBackToTheStitchList) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("stitches.csv"));
   QString error;
-  ASSERT_TRUE(WriteTemplateFile(path, StitchCsv(t), &error)) << error.toStdString();
+  ASSERT_TRUE(WriteAllInto(path, StitchCsv(t), &error)) << error.toStdString();
 
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -56,13 +63,13 @@ TEST(StitchCsvTest, AFailedWriteLeavesNoFileAndSaysWhy) {
   QTemporaryDir dir;
   QString error;
   const QString missing = dir.filePath(QStringLiteral("no/such/folder/stitches.csv"));
-  EXPECT_FALSE(WriteTemplateFile(missing, "x", &error));
+  EXPECT_FALSE(WriteAllInto(missing, "x", &error));
   EXPECT_TRUE(error.contains(QStringLiteral("stitches.csv")));
   EXPECT_FALSE(QFile::exists(missing));
 
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.csv")));
   error.clear();
-  EXPECT_FALSE(WriteTemplateFile(dir.filePath(QStringLiteral("taken.csv")), "x", &error));
+  EXPECT_FALSE(WriteAllInto(dir.filePath(QStringLiteral("taken.csv")), "x", &error));
   EXPECT_FALSE(error.isEmpty());
 }
 

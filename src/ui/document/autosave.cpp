@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cstdio>
 
 #include "ui/document/document.h"
 #include "io/design_file.h"
+#include "io/safe_write.h"
 
 namespace vantrel {
 namespace {
@@ -21,13 +21,6 @@ QString SidePath(const QString& designPath, const char* suffix) {
   QString base = designPath;
   base.chop(QStringLiteral(".vantrel").size());
   return base + QLatin1String(suffix);
-}
-
-bool WriteText(const QString& path, const QByteArray& text) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(text);
-  return file.flush() && file.commit();
 }
 
 /** A regular file itself, not a link, FIFO or device that would block or redirect a read. */
@@ -195,17 +188,13 @@ void Autosave::WriteNow() {
   // The worker reports back to this thread; `this` outlives it (the destructor waits).
   // The pool's background jobs run one after another, so the writes keep their order.
   lastWrite_ = writer_.Start([this, design, source, designPath, sourcePath, replacesRestored] {
-    QString error;
-    bool written = WriteText(sourcePath, source);
-    if (!written)
-      error = QStringLiteral("%1: %2").arg(sourcePath, tr("cannot be written"));
-    else
-      written = WriteDesignFile(designPath, design, &error);
+    Result written = SafeWrite::WriteAll(sourcePath, source);
+    if (written) written = WriteDesignFile(designPath, design);
     if (written) {
       if (replacesRestored) QMetaObject::invokeMethod(this, &Autosave::LetGoOfRestored, Qt::QueuedConnection);
       return;
     }
-    QMetaObject::invokeMethod(this, [this, error] { emit WriteFailed(error); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, error = written.Error] { emit WriteFailed(error); }, Qt::QueuedConnection);
   });
 }
 

@@ -188,13 +188,13 @@ PrintOutcome OfferPdf(const PrintJob& job, QWidget* parent, const PrintHooks& ho
     const QString chosen = AskPdfName(owner, hooks, title, fileName);
     if (chosen.isEmpty() || ownerGone()) return PrintOutcome::Cancelled;
     fileName = chosen;
-    bool written = false;
+    Result written;
     {
       WaitCursor wait;
       written = job.SavePdf(fileName);
     }
     if (written) return PrintOutcome::SavedAsPdf;
-    failure = {PrintProblem::PdfError, QDir::toNativeSeparators(fileName), {}};
+    failure = {PrintProblem::PdfError, QDir::toNativeSeparators(fileName), written.Error};
   }
 }
 
@@ -265,9 +265,11 @@ QString PrintProblemMessage(PrintProblem problem, const QString& name, const QSt
     case PrintProblem::PdfError:
       break;
   }
-  return tr("The PDF file \"%1\" could not be written. Save it under another name or in another "
-            "folder.")
-      .arg(name);
+  const QString pdfError = tr("The PDF file \"%1\" could not be written. Save it under another name or in another "
+                              "folder.")
+                               .arg(name);
+  // Why it failed, when the writer could tell (a full disk, a missing folder).
+  return detail.isEmpty() ? pdfError : QStringLiteral("%1\n\n%2").arg(pdfError, detail);
 }
 
 PrintOutcome PrintSquareTiling(ElementState& state, bool stretch, QWidget* parent,

@@ -68,7 +68,8 @@ struct PrintHooks {
 struct PrintJob {
   std::function<bool(QPrinter& printer)> Render;
   std::function<bool(QIODevice& out, const QPageLayout& page, const QString& title)> WritePdf;
-  std::function<bool(const QString& fileName)> SavePdf;
+  /** Saves the PDF file; a failure's message names the file and says why. */
+  std::function<Result(const QString& fileName)> SavePdf;
   /** The PDF file's name in the home folder that the offer suggests. */
   QString SuggestedPdfName;
   /** The title of the offer's save dialog; empty: the pattern's. */

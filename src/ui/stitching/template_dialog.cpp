@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "io/safe_write.h"
 #include "io/stitch_csv.h"
 #include "ui/stitching/template_print.h"
 #include "ui/window/question.h"
@@ -254,8 +255,8 @@ bool TemplateDialog::SaveTo(const QString& path) {
       return false;
     }
   }
-  if (!WriteTemplateFile(path, bytes, &error)) {
-    Fail(error);
+  if (const Result written = SafeWrite::WriteAll(path, bytes); !written) {
+    Fail(written.Error);
     return false;
   }
   return true;

@@ -1,10 +1,13 @@
 #include "ui/stitching/template_print.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QPageLayout>
 #include <QPrinter>
 
+#include "io/safe_write.h"
 #include "io/stitch_csv.h"
 
 namespace vantrel {
@@ -35,7 +38,10 @@ PrintOutcome PrintTemplate(const StitchTemplate& t, const TemplateSettings& sett
   job.SavePdf = [&](const QString& file) {
     QString error;
     const QByteArray pdf = TemplatePdf(t, settings, &error);
-    return !pdf.isEmpty() && WriteTemplateFile(file, pdf, &error);
+    if (pdf.isEmpty())
+      return Result::Failed(Result::Fault::CannotWrite,
+                            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), error));
+    return SafeWrite::WriteAll(file, pdf);
   };
   job.SuggestedPdfName = QStringLiteral("stitching-template.pdf");
   job.SaveDialogTitle = Tr("Save Stitching Template as PDF");
