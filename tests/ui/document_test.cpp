@@ -17,8 +17,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <random>
+#include <utility>
 
 #include "ui/app/unit_maker.h"
 #include "ui/document/autosave.h"
@@ -40,7 +42,10 @@ class DocumentTest : public ::testing::Test {
     UnitMaker::Services services;
     services.ChooseColor = [](const QColor& initial, QWidget*) { return initial; };
     services.EndProgram = [this] { ++programEnds; };
-    services.ChooseOpenFile = [this](QWidget*, const QString&) { return openAnswer; };
+    services.ChooseOpenFile = [this](QWidget*, const QString&) {
+      if (onOpenDialog) std::exchange(onOpenDialog, nullptr)();
+      return openAnswer;
+    };
     services.ChooseSaveFile = [this](QWidget*, const QString& suggested) {
       saveSuggested = suggested;
       return saveAnswer;
@@ -91,6 +96,8 @@ class DocumentTest : public ::testing::Test {
   std::unique_ptr<UnitMaker> window;
   int programEnds = 0;
   QString openAnswer;
+  /** Runs once when the file dialog of Open is asked, after any question before it. */
+  std::function<void()> onOpenDialog;
   QString saveAnswer;
   QString saveSuggested;
   QStringList boxTexts;
@@ -292,11 +299,13 @@ TEST_F(DocumentTest, SaveOpenAndBadFilesKeepTheOpenDesign) {
   const Design before = window->CurrentDesign();
   const QImage beforeImage = DesignAreaImage();
   openAnswer = bad.fileName();
-  AnswerNextBox("none");
+  // Open settles the unsaved changes before its file dialog; Discard lets it go on.
+  AnswerNextBox("DiscardButton");
+  onOpenDialog = [this] { AnswerNextBox("none"); };
   window->OpenMenu()->trigger();
-  ASSERT_EQ(boxTexts.size(), 1);
-  EXPECT_TRUE(boxTexts[0].contains(QStringLiteral("bad.vantrel: lineCount: 99 is outside 4 to 50")))
-      << boxTexts[0].toStdString();
+  ASSERT_EQ(boxTexts.size(), 2);
+  EXPECT_TRUE(boxTexts[1].contains(QStringLiteral("bad.vantrel: lineCount: 99 is outside 4 to 50")))
+      << boxTexts[1].toStdString();
   EXPECT_EQ(window->CurrentDesign(), before);
   EXPECT_EQ(DesignAreaImage(), beforeImage);
   EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("garden.vantrel *")));

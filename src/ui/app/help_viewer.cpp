@@ -237,7 +237,7 @@ HelpViewer::HelpViewer(QWidget* parent)
   QAction* onHelp = bar->addAction(tr("&Help on Help"), this, [this] { ShowTopic(help::kHelpOnHelpTopic); });
   onHelp->setShortcut(QKeySequence::HelpContents);
   QAction* close = bar->addAction(tr("C&lose"), this, &HelpViewer::CloseViewer);
-  close->setShortcut(QKeySequence::Close);
+  close->setShortcuts({QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)});
   contents->setObjectName(QStringLiteral("contentsAction"));
   search->setObjectName(QStringLiteral("searchAction"));
   back_->setObjectName(QStringLiteral("backAction"));

@@ -124,6 +124,7 @@ UnitMaker::UnitMaker(ElementState& state, Services services, QWidget* parent)
     patternPicker_->Surface().SetBackColor(FromQColor(system.color(QPalette::Base)));
     patternPicker_->Surface().SetForeColor(FromQColor(system.color(QPalette::Text)));
     patternPicker_->Redraw();
+    ShowCurrentColors();
   });
   // The display's picture, threads and font are made while the window is looked
   // at, so that the first display is as quick as the next ones.
@@ -189,6 +190,7 @@ void UnitMaker::CreateControls() {
     p.setColor(QPalette::WindowText, system.color(QPalette::WindowText));
     p.setColor(QPalette::Window, system.color(QPalette::Base));
     currentColors_->setPalette(p);
+    if (IsDarkPalette(system)) ShowCurrentColors();
   }
   auto* f2 = frame(2, f0, tr("Lines"), Twips(3120, 4440, 990, 765));
   patternLines_ = new NumberLabel(QStringLiteral("12"), f2);
@@ -298,7 +300,7 @@ void UnitMaker::CreateMenus() {
   saveMenu_ = addItem(showMenu_, tr("&Save"), "SaveMenu", QKeySequence::Save);
   saveAsMenu_ = addItem(showMenu_, tr("Save &As..."), "SaveAsMenu", QKeySequence(QStringLiteral("Ctrl+Shift+S")));
   showMenu_->addSeparator();
-  exportMenu_ = addItem(showMenu_, tr("&Export..."), "ExportMenu");
+  exportMenu_ = addItem(showMenu_, tr("&Export..."), "ExportMenu", QKeySequence(QStringLiteral("Ctrl+E")));
   templateMenu_ = addItem(showMenu_, tr("Stitching &Template..."), "TemplateMenu");
   showMenu_->addSeparator();
   displayMenu_ = showMenu_->addAction(tr("&Display"));
@@ -344,6 +346,7 @@ void UnitMaker::CreateMenus() {
   auto addLine = [&](int n) {
     QAction* a = lineTopMenu_->addAction(QString::number(n));
     a->setObjectName(QStringLiteral("LineMenu_%1").arg(n));
+    a->setCheckable(true);
     lineMenu_[n] = a;
   };
   addLine(4);
@@ -424,8 +427,12 @@ void UnitMaker::WireControls() {
   for (int i = 0; i < kElementTypeCount; ++i)
     OnEdit(typeMenu_[static_cast<std::size_t>(i)], &QAction::triggered, tr("Element"), [this, i] { ChooseType(i); });
   for (const auto& [n, action] : lineMenu_)
-    OnEdit(action, &QAction::triggered, tr("Line Count"),
-           [this, n = n] { patternLines_->SetCaption(QString::number(n)); });
+    OnEdit(action, &QAction::triggered, tr("Line Count"), [this, n = n] {
+      patternLines_->SetCaption(QString::number(n));
+      MarkLineCount();
+    });
+  connect(patternLines_, &NumberLabel::Changed, this, &UnitMaker::MarkLineCount);
+  MarkLineCount();
 
   auto stepLines = [this](int delta) {
     return [this, delta] {
@@ -760,12 +767,25 @@ void UnitMaker::ApplyDesignToWindow(const Design& design) {
   // ApplyDesign has set the cells; the grid shows them as they stand.
   DrawPatternGrid(state_, patternPicker_->Surface());
   patternPicker_->update();
-  // Until the background first changes, Current Color keeps the window's own colour.
+  ShowCurrentColors();
+  MarkLineCount();
+}
+
+void UnitMaker::MarkLineCount() {
+  // A count the menu does not list (17, say) leaves every item unmarked.
+  const int shown = LabelLineCount();
+  for (const auto& [n, action] : lineMenu_) action->setChecked(n == shown);
+}
+
+void UnitMaker::ShowCurrentColors() {
+  const QPalette system = QApplication::palette();
+  // Until the background first changes, Current Color keeps the window's own colour on a
+  // light theme; a dark theme's colour would misstate the design, so it shows the design's.
+  const bool startBackground = state_.BackColor == kWhite && state_.OutlineColor == kBlack;
   QPalette p = currentColors_->palette();
-  p.setColor(QPalette::WindowText, ToQColor(design.LineColor));
-  const bool startBackground = design.BackColor == kWhite && design.OutlineColor == kBlack;
-  p.setColor(QPalette::Window, startBackground ? QApplication::palette().color(QPalette::Base)
-                                               : ToQColor(design.BackColor));
+  p.setColor(QPalette::WindowText, ToQColor(state_.LineColor));
+  p.setColor(QPalette::Window, startBackground && !IsDarkPalette(system) ? system.color(QPalette::Base)
+                                                                         : ToQColor(state_.BackColor));
   currentColors_->setPalette(p);
 }
 

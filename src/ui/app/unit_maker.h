@@ -64,6 +64,10 @@ class UnitMaker : public QMainWindow {
   Design CurrentDesign() const;
   /** Shows `design`: rebuilds and replays the element and sets every control to match. */
   void ApplyDesignToWindow(const Design& design);
+  /** Current Color shows the line colour on the background it will be drawn on. */
+  void ShowCurrentColors();
+  /** The Lines menu marks the count shown beside the arrows. */
+  void MarkLineCount();
   /** "Vantrel: <caption>", with the document's file name and modified mark. */
   void ShowTitle();
   /** The open document: files, undo and redo. */

@@ -43,8 +43,10 @@ DocumentController::DocumentController(QWidget& window, FileDialogs dialogs)
 }
 
 void DocumentController::Open() {
+  // Unsaved changes are settled before the file dialog, as New settles them.
+  if (!MaybeSave()) return;
   const QString path = dialogs_.ChooseOpenFile(&window_, StartFolder());
-  if (!path.isEmpty()) OpenFile(path);
+  if (!path.isEmpty()) OpenFile(path, Ask::AlreadyAsked);
 }
 
 void DocumentController::OpenRecent(const QString& path) {
@@ -85,11 +87,11 @@ bool DocumentController::MaybeSave() {
   return box.clickedButton() == discard;
 }
 
-bool DocumentController::OpenFile(const QString& path) {
+bool DocumentController::OpenFile(const QString& path, Ask ask) {
   if (!examplesFolder_.isEmpty()) {
     const QString folder = QDir(examplesFolder_).canonicalPath();
     if (!folder.isEmpty() && QFileInfo(path).canonicalFilePath().startsWith(folder + QLatin1Char('/')))
-      return OpenExample(path);
+      return OpenExample(path, ask);
   }
   QString error;
   const std::optional<Design> design = ReadDesignFile(path, &error);
@@ -97,20 +99,20 @@ bool DocumentController::OpenFile(const QString& path) {
     QMessageBox::warning(&window_, tr("Open Design"), tr("The design could not be opened.\n\n%1").arg(error));
     return false;
   }
-  if (!MaybeSave()) return false;
+  if (ask == Ask::First && !MaybeSave()) return false;
   document_.Reset(*design, QFileInfo(path).absoluteFilePath());
   AddRecent(path);
   return true;
 }
 
-bool DocumentController::OpenExample(const QString& path) {
+bool DocumentController::OpenExample(const QString& path, Ask ask) {
   QString error;
   const std::optional<Design> design = ReadDesignFile(path, &error);
   if (!design) {
     QMessageBox::warning(&window_, tr("Open Example"), tr("The example could not be opened.\n\n%1").arg(error));
     return false;
   }
-  if (!MaybeSave()) return false;
+  if (ask == Ask::First && !MaybeSave()) return false;
   document_.Reset(*design, {});
   return true;
 }

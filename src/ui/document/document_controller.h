@@ -37,12 +37,14 @@ class DocumentController : public QObject {
   bool MaybeSave();
 
   /** Reads and validates `path`, then asks about unsaved changes and shows it; false with a message when it cannot. */
-  bool OpenFile(const QString& path);
+  /** Whether an opening asks about unsaved changes itself, or the caller has settled them. */
+  enum class Ask { First, AlreadyAsked };
+  bool OpenFile(const QString& path, Ask ask = Ask::First);
   /** Opens an example as a new untitled design, so that Save asks for a name and the example stays as it is. */
-  bool OpenExample(const QString& path);
+  bool OpenExample(const QString& path, Ask ask = Ask::First);
   /** Where the examples are: a file opened from there opens as an example. */
   void SetExamplesFolder(const QString& folder) { examplesFolder_ = folder; }
-  /** Asks for a design file, then opens it. */
+  /** Asks about unsaved changes first, then for a design file, then opens it. */
   void Open();
   /** Opens a file of the recent list; one that is gone leaves the list. */
   void OpenRecent(const QString& path);

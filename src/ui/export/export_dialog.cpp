@@ -327,6 +327,9 @@ void ExportDialog::BuildControls(QSize screenPixels) {
   for (QDoubleSpinBox* box : {svgWidth_, svgHeight_})
     connect(box, &QDoubleSpinBox::valueChanged, this, &ExportDialog::SvgSizeEdited);
   connect(pdfPage_, &QComboBox::currentIndexChanged, this, &ExportDialog::ApplyPdfPage);
+  connect(pdfOrientation_, &QComboBox::currentIndexChanged, this, &ExportDialog::ApplyPdfPage);
+  for (QDoubleSpinBox* box : {pdfWidth_, pdfHeight_})
+    connect(box, &QDoubleSpinBox::valueChanged, this, &ExportDialog::FollowPdfSize);
 
   svgWidth_->setSuffix(tr(" mm"));
   svgHeight_->setSuffix(tr(" mm"));
@@ -378,15 +381,39 @@ void ExportDialog::SvgSizeEdited() {
   updating_ = false;
 }
 
+bool ExportDialog::PdfLandscape() const {
+  return pdfOrientation_->currentData().toInt() == static_cast<int>(QPageLayout::Landscape);
+}
+
+// Width and Height show the page as it lies: a landscape page is wider than high.
 void ExportDialog::ApplyPdfPage() {
   const int id = pdfPage_->currentData().toInt();
   const bool custom = id < 0;
   pdfWidth_->setEnabled(custom);
   pdfHeight_->setEnabled(custom);
-  if (custom) return;
-  const QSizeF mm = QPageSize(static_cast<QPageSize::PageSizeId>(id)).size(QPageSize::Millimeter);
+  if (custom) {
+    const double w = pdfWidth_->value(), h = pdfHeight_->value();
+    if (w != h && (w > h) != PdfLandscape()) {
+      const QSignalBlocker blockWidth(pdfWidth_), blockHeight(pdfHeight_);
+      pdfWidth_->setValue(h);
+      pdfHeight_->setValue(w);
+    }
+    return;
+  }
+  QSizeF mm = QPageSize(static_cast<QPageSize::PageSizeId>(id)).size(QPageSize::Millimeter);
+  if (PdfLandscape()) mm.transpose();
   pdfWidth_->setValue(mm.width());
   pdfHeight_->setValue(mm.height());
+}
+
+// A custom page typed wider than high lies in landscape, and the orientation says so.
+void ExportDialog::FollowPdfSize() {
+  if (pdfPage_->currentData().toInt() >= 0) return;
+  const double w = pdfWidth_->value(), h = pdfHeight_->value();
+  if (w == h) return;
+  const QSignalBlocker block(pdfOrientation_);
+  pdfOrientation_->setCurrentIndex(pdfOrientation_->findData(
+      static_cast<int>(w > h ? QPageLayout::Landscape : QPageLayout::Portrait)));
 }
 
 ExportSettings ExportDialog::Settings() const {
@@ -396,8 +423,10 @@ ExportSettings ExportDialog::Settings() const {
   s.PixelHeight = pngHeight_->value();
   s.DrawingMm = QSizeF(svgWidth_->property("mm").toDouble(), svgHeight_->property("mm").toDouble());
   const int id = pdfPage_->currentData().toInt();
-  s.Page = id < 0 ? QPageSize(QSizeF(pdfWidth_->value(), pdfHeight_->value()), QPageSize::Millimeter, QString(),
-                              QPageSize::ExactMatch)
+  // A custom page is kept upright; the orientation turns it.
+  const double shortSide = std::min(pdfWidth_->value(), pdfHeight_->value());
+  const double longSide = std::max(pdfWidth_->value(), pdfHeight_->value());
+  s.Page = id < 0 ? QPageSize(QSizeF(shortSide, longSide), QPageSize::Millimeter, QString(), QPageSize::ExactMatch)
                   : QPageSize(static_cast<QPageSize::PageSizeId>(id));
   s.Orientation = static_cast<QPageLayout::Orientation>(pdfOrientation_->currentData().toInt());
   s.MarginsMm = QMarginsF(margins_[0]->value(), margins_[1]->value(), margins_[2]->value(), margins_[3]->value());

@@ -104,6 +104,8 @@ class ExportDialog : public QDialog {
   void ApplyPngPreset();
   void ApplySvgPreset();
   void ApplyPdfPage();
+  bool PdfLandscape() const;
+  void FollowPdfSize();
   void SvgSizeEdited();
   QWidget* BuildPlotterPage(QWidget* parent);
   void RememberPlotter() const;
