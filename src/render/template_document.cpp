@@ -34,6 +34,8 @@ constexpr double kMonoCharWidthMm = 1.7;  // 8 pt monospace, with room to spare
 constexpr double kHoleRingMm = 0.9;
 constexpr double kHoleDotMm = 0.25;
 constexpr double kStartRingMm = 1.8;
+constexpr double kStartRingStepMm = 0.5;
+constexpr std::size_t kMostStartRings = 3;
 constexpr double kScaleBarMm = 50.0;
 constexpr double kScaleBarHeightMm = 1.5;
 
@@ -383,7 +385,7 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
   // Each mark is drawn as round caps on lines too short to see: a black disc, a
   // white one inside it (which leaves the ring) and the black dot; a tenth of
   // the bytes of curves, and the ring looks the same.
-  QPainterPath marks, strongMarks, start;
+  QPainterPath marks, strongMarks;
   std::vector<std::size_t> plain, marked;
   // One grid step: a line too short to see, but long enough to stay in the path.
   const QPointF step(1.0 / s.Grid, 0.0);
@@ -400,8 +402,7 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
     QPainterPath& path = n % 10 == 0 ? strongMarks : marks;
     path.moveTo(c);
     path.lineTo(c + step);
-    if (n == 1) start.addEllipse(c, s.Of(kStartRingMm), s.Of(kStartRingMm));
-    if (numberShown(t.Holes[k])) (n % 10 == 0 || n == 1 ? marked : plain).push_back(k);
+    if (numberShown(t.Holes[k])) (n % 10 == 0 ? marked : plain).push_back(k);
   }
   auto discs = [&](const QPainterPath& path, const QColor& colour, double radiusMm) {
     p.setPen(QPen(colour, s.Of(2.0 * radiusMm), Qt::SolidLine, Qt::RoundCap));
@@ -414,8 +415,6 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
   discs(strongMarks, Qt::white, kHoleRingMm - 0.15);
   discs(marks, Qt::black, kHoleDotMm);
   discs(strongMarks, Qt::black, kHoleDotMm);
-  p.setPen(PenMm(s, Qt::black, 0.3));
-  p.drawPath(start);
   // The numbers: one text object for the plain ones, one for the emphasised.
   const QPointF offset = s.Snap(QPointF(s.Of(1.1), -s.Of(1.0)));
   NumberWriter numbers(SheetFont(4.5), Qt::black, s, p.device());
@@ -428,17 +427,46 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
     return QStringView(first, end);
   };
   for (const std::size_t k : plain) numbers.Add(p, at(static_cast<int>(k)) + offset, number(k));
-  for (const std::size_t k : marked) {
-    if (k == 0) {
-      p.setPen(Qt::black);
-      p.setFont(SheetFont(5.5, true));
-      p.drawText(at(0) + QPointF(s.Of(2.0), offset.y()), Tr("1 start"));
-    } else {
-      strongNumbers.Add(p, at(static_cast<int>(k)) + offset, number(k));
-    }
-  }
+  for (const std::size_t k : marked) strongNumbers.Add(p, at(static_cast<int>(k)) + offset, number(k));
   numbers.Flush(p);
   strongNumbers.Flush(p);
+
+  // Where each thread first comes up: a ring in the thread's colour, one more
+  // outside it for each further thread that starts there (three at most, so that
+  // a hole where many threads start does not hide its neighbours), and "T3" left
+  // of the hole (the hole's own number stands right of it); past three threads,
+  // "+9" stands for the rest, whose starts the instructions give.
+  const std::vector<ThreadStart> starts = ThreadStarts(t);
+  const QFont startFont = SheetFont(5.5, true);
+  const QFontMetricsF startMetrics(startFont, p.device());
+  p.setFont(startFont);
+  for (std::size_t i = 0; i < starts.size();) {
+    std::size_t j = i;
+    while (j < starts.size() && starts[j].Hole == starts[i].Hole) ++j;
+    const int k = starts[i].Hole;
+    if (inWindow(hole(k), 3.0)) {
+      const QPointF c = at(k);
+      QStringList names;
+      p.setBrush(Qt::NoBrush);
+      const std::size_t shown = std::min<std::size_t>(j - i, kMostStartRings);
+      for (std::size_t m = i; m < i + shown; ++m) {
+        const double r = kStartRingMm + kStartRingStepMm * static_cast<double>(m - i);
+        const Color colour = t.Families[static_cast<std::size_t>(starts[m].Family)].LineColor;
+        p.setPen(PenMm(s, ToQColor(colour), 0.3));
+        p.drawEllipse(c, s.Of(r), s.Of(r));
+        // A thin black edge keeps a pale thread's ring in sight on white card.
+        p.setPen(PenMm(s, Qt::black, 0.06));
+        p.drawEllipse(c, s.Of(r + 0.18), s.Of(r + 0.18));
+        names << QStringLiteral("T%1").arg(starts[m].Thread);
+      }
+      if (j - i > shown) names << QStringLiteral("+%1").arg(j - i - shown);
+      const QString text = names.join(QLatin1Char(' '));
+      const double outer = kStartRingMm + kStartRingStepMm * static_cast<double>(shown - 1) + 0.3;
+      p.setPen(Qt::black);
+      p.drawText(QPointF(c.x() - s.Of(outer) - startMetrics.horizontalAdvance(text), c.y() + offset.y()), text);
+    }
+    i = j;
+  }
   p.restore();
 }
 
@@ -604,11 +632,13 @@ std::vector<InstructionLine> InstructionLines(const StitchTemplate& t, const Tem
         thread += st.FrontMm + st.BackMm;
       }
       const QString where = fam.Circle ? Tr("row %1, column %2, step %3") : Tr("row %1, column %2, area %3");
-      lines.push_back({K::Thread, Tr("Thread %1 (%2): %3 stitches, cut %4")
+      const int upAt = fam.StitchCount > 0 ? t.Stitches[static_cast<std::size_t>(fam.FirstStitch)].From + 1 : 0;
+      lines.push_back({K::Thread, Tr("Thread %1 (%2): %3 stitches, cut %4, up first at hole %5")
                                       .arg(CountText(static_cast<long long>(f) + 1))
                                       .arg(where.arg(fam.Row).arg(fam.Col).arg(fam.Area))
                                       .arg(CountText(fam.StitchCount))
-                                      .arg(QString::fromStdString(FormatThread(thread * waste)))});
+                                      .arg(QString::fromStdString(FormatThread(thread * waste)))
+                                      .arg(CountText(upAt))});
       for (int i = 0; i < fam.StitchCount; i += perLine) {
         QString text = QString::number(fam.FirstStitch + i + 1);
         text += QLatin1Char('\t');

@@ -199,6 +199,36 @@ TEST(StitchOrderTest, ColoursRunTogetherOnlyWhereThePictureStaysTheSame) {
             (std::vector<std::pair<int, int>>{{1, 0}, {1, 4}, {1, 8}}));
 }
 
+// Each thread comes up first in its first stitch's first hole, which is seldom hole 1.
+TEST(StitchTemplateTest, ThreadStartsAreEachThreadsFirstHoleByHole) {
+  Design d = StartDesign();
+  d.PatternRows = d.PatternCols = 2;
+  d.Cells.assign(4, true);
+  d.Fills = {{0, 0x0000FF, 6}, {2, 0x00A000, 5}};
+  const StitchTemplate t = BuildStitchTemplate(d, StitchOptions{});
+  ASSERT_EQ(t.Families.size(), 8u);
+  const std::vector<ThreadStart> starts = ThreadStarts(t);
+  ASSERT_EQ(starts.size(), t.Families.size());
+  std::vector<int> threads;
+  bool notHoleOne = false;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const ThreadStart& s = starts[i];
+    ASSERT_GE(s.Family, 0);
+    ASSERT_LT(s.Family, static_cast<int>(t.Families.size()));
+    EXPECT_EQ(s.Thread, s.Family + 1);
+    EXPECT_EQ(s.Hole, t.Stitches[static_cast<std::size_t>(t.Families[static_cast<std::size_t>(s.Family)].FirstStitch)].From);
+    if (i > 0) {
+      EXPECT_LE(starts[i - 1].Hole, s.Hole) << "by hole, so that a hole's threads stand together";
+    }
+    threads.push_back(s.Thread);
+    notHoleOne = notHoleOne || s.Hole != 0;
+  }
+  std::sort(threads.begin(), threads.end());
+  EXPECT_EQ(threads, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_TRUE(notHoleOne);
+  EXPECT_TRUE(ThreadStarts(BuildStitchTemplate(StartDesign(), StitchOptions{})).empty());
+}
+
 TEST(StitchTemplateTest, EmptyDesignHasNothingToStitch) {
   const StitchTemplate t = BuildStitchTemplate(StartDesign(), StitchOptions{});
   EXPECT_TRUE(t.Holes.empty());

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QStringList>
+#include <cmath>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -11,6 +13,7 @@
 
 #include "model/design/design.h"
 #include "model/stitching/stitch_template.h"
+#include "render/painter_surface.h"
 #include "render/template_document.h"
 #include "tool_run.h"
 
@@ -70,6 +73,86 @@ TEST(RenderTemplateTest, PdfAndSvgReadBackWithTheirHolesAndPages) {
   for (int y = 0; y < drawn.height(); ++y)
     for (int x = 0; x < drawn.width(); ++x) inked += qGray(drawn.pixel(x, y)) < 200;
   EXPECT_GT(inked, 20);
+}
+
+// The hole sheet marks where each thread first comes up: a ring in the thread's
+// colour round its first hole and its number beside it, read back by pdftotext
+// and pdftoppm; the instructions name the hole. Hole 1 is no longer called the start.
+TEST(RenderTemplateTest, MarksWhereEachThreadFirstComesUp) {
+  Design d = StartDesign();
+  d.PatternRows = d.PatternCols = 2;
+  d.Cells.assign(4, true);
+  d.Fills = {{0, 0x0000FF, 6}, {2, 0xFF0000, 5}};
+  StitchOptions options;
+  options.WidthMm = 150.0;
+  const StitchTemplate t = BuildStitchTemplate(d, options);
+  TemplateSettings settings;
+  settings.Stitching = options;
+  const SheetLayout layout = SheetsFor(t, settings);
+  ASSERT_EQ(layout.Tiles.size(), 1u) << "the piece fits one page";
+  QString error;
+  const QByteArray pdf = TemplatePdf(t, settings, &error);
+  ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+  QTemporaryDir dir;
+  const QString pdfName = dir.filePath(QStringLiteral("t.pdf"));
+  QFile out(pdfName);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(pdf);
+  out.close();
+
+  const ToolRun sheet = RunTool(QStringLiteral("pdftotext"),
+                                {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                 pdfName, QStringLiteral("-")});
+  if (sheet.ExitCode == -1) GTEST_SKIP() << "pdftotext is not installed";
+  ASSERT_EQ(sheet.ExitCode, 0) << sheet.Output.toStdString();
+  EXPECT_FALSE(sheet.Output.contains(QStringLiteral("start"))) << sheet.Output.toStdString();
+  const std::vector<ThreadStart> starts = ThreadStarts(t);
+  ASSERT_EQ(starts.size(), t.Families.size());
+  const QStringList words = sheet.Output.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  for (std::size_t i = 0, atHole = 0; i < starts.size(); ++i) {
+    atHole = i > 0 && starts[i - 1].Hole == starts[i].Hole ? atHole + 1 : 0;
+    if (atHole < 3) {
+      EXPECT_TRUE(words.contains(QStringLiteral("T%1").arg(starts[i].Thread))) << starts[i].Thread;
+    }
+  }
+  const ToolRun all = RunTool(QStringLiteral("pdftotext"), {pdfName, QStringLiteral("-")});
+  ASSERT_EQ(all.ExitCode, 0);
+  const QString flat = QString(all.Output).replace(QLatin1Char('\n'), QLatin1Char(' '));
+  for (const ThreadStart& s : starts)
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Thread %1 \\(.*?up first at hole %2\\b").arg(s.Thread).arg(s.Hole + 1))
+                    .match(flat)
+                    .hasMatch())
+        << "thread " << s.Thread << " at hole " << s.Hole + 1;
+
+  // The first ring round each start hole is in that thread's colour.
+  constexpr int kDpi = 150;
+  const ToolRun page = RunTool(QStringLiteral("pdftoppm"),
+                               {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-f"), QStringLiteral("1"),
+                                QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), pdfName,
+                                dir.filePath(QStringLiteral("p"))});
+  ASSERT_EQ(page.ExitCode, 0) << page.Output.toStdString();
+  const QImage shot(dir.filePath(QStringLiteral("p-1.png")));
+  ASSERT_FALSE(shot.isNull());
+  const double pxPerMm = kDpi / 25.4;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    if (i > 0 && starts[i - 1].Hole == starts[i].Hole) continue;
+    const MmPoint& q = t.Holes[static_cast<std::size_t>(starts[i].Hole)];
+    const QPointF centre((layout.WindowLeftOnPaper() + q.X - layout.Tiles[0].Left) * pxPerMm,
+                         (layout.WindowTopOnPaper() + q.Y - layout.Tiles[0].Top) * pxPerMm);
+    const QColor want = ToQColor(t.Families[static_cast<std::size_t>(starts[i].Family)].LineColor);
+    int matched = 0;
+    for (int a = 0; a < 16; ++a) {
+      bool seen = false;
+      for (double r = 1.5; r <= 2.1 && !seen; r += 0.1) {
+        const QPoint p = (centre + QPointF(std::cos(a * M_PI / 8), std::sin(a * M_PI / 8)) * r * pxPerMm).toPoint();
+        const QColor c = shot.pixelColor(p);
+        seen = std::abs(c.red() - want.red()) < 60 && std::abs(c.green() - want.green()) < 60 &&
+               std::abs(c.blue() - want.blue()) < 60;
+      }
+      matched += seen;
+    }
+    EXPECT_GE(matched, 8) << "thread " << starts[i].Thread << " at hole " << starts[i].Hole + 1;
+  }
 }
 
 }  // namespace

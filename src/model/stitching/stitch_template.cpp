@@ -341,6 +341,19 @@ StitchTemplate BuildStitchTemplate(const Design& design, const StitchOptions& op
   return BuildStitchTemplate(state, options);
 }
 
+std::vector<ThreadStart> ThreadStarts(const StitchTemplate& stitches) {
+  std::vector<ThreadStart> starts;
+  for (std::size_t f = 0; f < stitches.Families.size(); ++f) {
+    const StitchFamily& family = stitches.Families[f];
+    if (family.StitchCount <= 0) continue;
+    starts.push_back({stitches.Stitches[static_cast<std::size_t>(family.FirstStitch)].From, static_cast<int>(f) + 1,
+                      static_cast<int>(f)});
+  }
+  std::stable_sort(starts.begin(), starts.end(),
+                   [](const ThreadStart& a, const ThreadStart& b) { return a.Hole < b.Hole; });
+  return starts;
+}
+
 std::string FormatThread(double mm) {
   char text[64];
   if (mm < 1000.0)

@@ -98,6 +98,21 @@ StitchTemplate BuildStitchTemplate(const ElementState& state, const StitchOption
 /** The same for a valid design. */
 StitchTemplate BuildStitchTemplate(const Design& design, const StitchOptions& options);
 
+/** Where a thread first comes up through the card. */
+struct ThreadStart {
+  /** The first hole of the thread's first stitch (from 0). */
+  int Hole = 0;
+  /** The thread's number, from 1, as the instructions count threads. */
+  int Thread = 1;
+  int Family = 0;
+};
+
+/**
+ * Every thread's first hole, by hole and then thread: threads that start in the
+ * same hole stand together.
+ */
+std::vector<ThreadStart> ThreadStarts(const StitchTemplate& stitches);
+
 /** A thread length as people buy it: "12.4 m (13.6 yd)". */
 std::string FormatThread(double mm);
 
