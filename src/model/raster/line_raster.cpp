@@ -414,10 +414,10 @@ void LineRaster::PaintWaitingClear(int threads) {
 void LineRaster::PaintAll(std::uint32_t pixel, int threads) {
   if (!pixels_) return;
   auto fillRows = [&](int from, int to) { PaintRows(pixel, RowAt(from), to - from); };
-  // A screen is several megabytes: more threads move it faster.
+  // A screen is several megabytes: more threads move it faster, as many as a
+  // drawing of the picture would use, so that a clear wakes no more than that.
   const std::size_t bytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
-  const int cpus = cpuLimit_ > 0 ? cpuLimit_ : UsableCpus();
-  const int workers = std::clamp<int>(threads, 1, std::min(cpus, std::max(1, height_ / 64)));
+  const int workers = std::clamp<int>(ThreadsFor(std::size_t{1} << 40, threads), 1, std::max(1, height_ / 64));
   if (workers == 1 || bytes < (std::size_t{1} << 20)) {
     fillRows(0, height_);
     return;
