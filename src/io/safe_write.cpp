@@ -197,24 +197,28 @@ void SafeWrite::Cancel() {
   if (file_) file_->cancelWriting();
 }
 
-Result SafeWrite::Commit() {
+Result SafeWrite::Flush() {
   if (!fault_.Ok()) return fault_;
   if (cancelled_) return Result::Cancelled();
   if (!isOpen()) return Result::Failed(Result::Fault::CannotWrite, Named(Tr("the file was not opened")));
-  if (!IsStream()) {
-    if (!file_->flush() || file_->error() != QFileDevice::NoError) {
-      FailFromFile();
-      return fault_;
-    }
-    if (file_->size() != written_) {
-      Fail(DiskHasNoRoom(path_) ? Result::Fault::DiskFull : Result::Fault::CannotWrite,
-           Tr("only %1 of %2 bytes reached the disk").arg(file_->size()).arg(written_));
-      return fault_;
-    }
-    if (!file_->commit()) {
-      FailFromFile();
-      return fault_;
-    }
+  if (IsStream()) return Result::Written(written_);
+  if (!file_->flush() || file_->error() != QFileDevice::NoError) {
+    FailFromFile();
+    return fault_;
+  }
+  if (file_->size() != written_) {
+    Fail(DiskHasNoRoom(path_) ? Result::Fault::DiskFull : Result::Fault::CannotWrite,
+         Tr("only %1 of %2 bytes reached the disk").arg(file_->size()).arg(written_));
+    return fault_;
+  }
+  return Result::Written(written_);
+}
+
+Result SafeWrite::Commit() {
+  if (Result flushed = Flush(); !flushed) return flushed;
+  if (!IsStream() && !file_->commit()) {
+    FailFromFile();
+    return fault_;
   }
   committed_ = true;
   close();

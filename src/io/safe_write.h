@@ -30,7 +30,9 @@ class SafeWrite : public QIODevice {
 
   /** Opens the target for writing; on failure the result says why, naming the file. */
   Result Open();
-  /** Checks that everything written is there and puts the file in place. */
+  /** Checks that everything written is on the disk, without putting the file in place. */
+  Result Flush();
+  /** Flush(), then puts the file in place. */
   Result Commit();
   /** Drops what was written; later writes fail. */
   void Cancel();

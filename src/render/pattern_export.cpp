@@ -1,5 +1,7 @@
 #include "render/pattern_export.h"
 
+#include "io/safe_write.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIODevice>
@@ -8,7 +10,6 @@
 #include <QPainter>
 #include <QPen>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -287,7 +288,7 @@ class SvgExportSurface : public SvgSurface {
 /** Passes writes on to the file until the export is cancelled, then fails them. */
 class GuardedDevice : public QIODevice {
  public:
-  GuardedDevice(QFileDevice& target, ExportProgress* progress) : target_(target), progress_(progress) {
+  GuardedDevice(QIODevice& target, ExportProgress* progress) : target_(target), progress_(progress) {
     open(QIODevice::WriteOnly);
   }
   bool isSequential() const override { return true; }
@@ -300,7 +301,7 @@ class GuardedDevice : public QIODevice {
   }
 
  private:
-  QFileDevice& target_;
+  QIODevice& target_;
   ExportProgress* progress_;
 };
 
@@ -387,11 +388,8 @@ ExportResult ExportPattern(const ElementState& state, const ExportSettings& sett
     return result;
   }
   if (IsPlotterFormat(settings.Format)) return ExportPlot(state, settings, fileName, progress);
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) {
-    result.Error = Tr("\"%1\" cannot be written: %2").arg(fileName, file.errorString());
-    return result;
-  }
+  SafeWrite file(fileName);
+  if (Result opened = file.Open(); !opened) return opened;
   ElementState copy = state;
   const std::size_t total = progress ? CountPatternLines(state) : 0;
   GuardedDevice device(file, progress);
@@ -414,7 +412,8 @@ ExportResult ExportPattern(const ElementState& state, const ExportSettings& sett
     }
   } catch (const std::bad_alloc&) {
     // A large picture on a machine short of memory: the design and the old file stay as they were.
-    file.cancelWriting();
+    file.Cancel();
+    result.Kind = Result::Fault::NoResources;
     result.Error = settings.Format == ExportFormat::Png
                        ? Tr("\"%1\" could not be written: there is not enough memory for a picture of %2 x %3 pixels")
                              .arg(fileName)
@@ -424,24 +423,23 @@ ExportResult ExportPattern(const ElementState& state, const ExportSettings& sett
     return result;
   } catch (const std::system_error& e) {
     // The system refused a thread or a lock.
-    file.cancelWriting();
+    file.Cancel();
+    result.Kind = Result::Fault::NoResources;
     result.Error = Tr("\"%1\" could not be written: %2").arg(fileName, QString::fromLocal8Bit(e.what()));
     return result;
   }
   if (Cancelled(progress)) {
-    file.cancelWriting();
-    result.Outcome = ExportResult::Status::Cancelled;
-    return result;
+    file.Cancel();
+    return Result::Cancelled();
   }
-  if (!drawn || !file.commit()) {
-    file.cancelWriting();
-    const QString why = file.error() != QFileDevice::NoError ? file.errorString() : Tr("the picture could not be made");
-    result.Error = Tr("\"%1\" could not be written: %2").arg(fileName, why);
-    return result;
+  // A write that failed (a full disk, a reader that left) says why; a drawing that failed by itself does not.
+  if (const Result fault = file.Fault(); !fault) return fault;
+  if (!drawn) {
+    file.Cancel();
+    return Result::Failed(Result::Fault::CannotWrite, file.Named(Tr("the picture could not be made")));
   }
-  SetPermille(progress, 1000);
-  result.Outcome = ExportResult::Status::Written;
-  result.Bytes = QFileInfo(fileName).size();
+  result = file.Commit();
+  if (result) SetPermille(progress, 1000);
   return result;
 }
 

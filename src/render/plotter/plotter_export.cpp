@@ -1,11 +1,12 @@
 #include "render/plotter/plotter_export.h"
 
+#include "io/safe_write.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRectF>
-#include <QSaveFile>
 #include <memory>
 #include <new>
 #include <vector>
@@ -118,6 +119,7 @@ ExportResult WritePlot(const PlotJob& job, const ExportSettings& settings, const
       }
     }
   } catch (const std::bad_alloc&) {
+    result.Kind = Result::Fault::NoResources;
     result.Error = Tr("\"%1\" could not be written: there is not enough memory").arg(fileName);
     return result;
   }
@@ -125,25 +127,19 @@ ExportResult WritePlot(const PlotJob& job, const ExportSettings& settings, const
     result.Error = Tr("\"%1\" was not written: the pattern has no lines to plot").arg(fileName);
     return result;
   }
-  std::vector<std::unique_ptr<QSaveFile>> files;
+  // Every file is on the disk before the first is put in place; any fault drops them all.
+  std::vector<std::unique_ptr<SafeWrite>> files;
   for (qsizetype i = 0; i < names.size(); ++i) {
-    auto file = std::make_unique<QSaveFile>(names[i]);
-    const QByteArray& data = contents[static_cast<std::size_t>(i)];
-    if (!file->open(QIODevice::WriteOnly) || file->write(data) != data.size() || !file->flush()) {
-      result.Error = Tr("\"%1\" could not be written: %2").arg(names[i], file->errorString());
-      for (auto& f : files) f->cancelWriting();
-      file->cancelWriting();
-      return result;
-    }
+    auto file = std::make_unique<SafeWrite>(names[i]);
+    if (Result opened = file->Open(); !opened) return opened;
+    file->write(contents[static_cast<std::size_t>(i)]);
+    if (Result flushed = file->Flush(); !flushed) return flushed;
     files.push_back(std::move(file));
   }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!files[i]->commit()) {
-      result.Error = Tr("\"%1\" could not be written: %2").arg(files[i]->fileName(), files[i]->errorString());
-      for (std::size_t k = i + 1; k < files.size(); ++k) files[k]->cancelWriting();
-      return result;
-    }
-    result.Bytes += static_cast<qint64>(contents[i].size());
+  for (auto& file : files) {
+    const Result committed = file->Commit();
+    if (!committed) return committed;
+    result.Bytes += committed.Bytes;
   }
   result.Outcome = ExportResult::Status::Written;
   return result;
@@ -165,6 +161,7 @@ ExportResult ExportPlot(const ElementState& state, const ExportSettings& setting
   try {
     job = PlanPlot(state, settings, &error);
   } catch (const std::bad_alloc&) {
+    result.Kind = Result::Fault::NoResources;
     result.Error = Tr("\"%1\" could not be written: there is not enough memory").arg(fileName);
     return result;
   }
