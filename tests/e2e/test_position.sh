@@ -61,6 +61,22 @@ xdotool windowactivate --sync "$E2E_WID" 2>/dev/null || true
 e2e_keys alt+f x
 restart_restores "File > Exit" "$P2"
 
+# Zooming in moves a window near the screen's foot up, just enough to keep it on the
+# screen; Ctrl+0 puts it back where it stood.
+P4=$(moved_to 250 324)
+read -r _ _ W1 _ < <(e2e_geometry "$E2E_WID")
+inside_width_is() { local w; read -r _ _ w _ < <(e2e_geometry "$E2E_WID"); [ "$w" -eq "$1" ]; }
+xdotool windowactivate --sync "$E2E_WID" 2>/dev/null || true
+e2e_keys ctrl+plus ctrl+plus ctrl+plus
+e2e_expect "Ctrl++ three times zooms the window to 1.75" 10 inside_width_is "$(e2e_calc "int($(e2e_tw 7455) * 1.75 + 0.5)")"
+read -r _ zy _ zh < <(e2e_geometry "$E2E_WID")
+e2e_check "the zoomed window moved up ($zy) and ends on the screen ($((zy + zh)) of $SCREEN_H)" \
+  bash -c "[ $zy -lt ${P4#* } ] && [ $((zy + zh)) -le $SCREEN_H ]"
+e2e_keys ctrl+0
+e2e_expect "Ctrl+0 gives the start size back" 10 inside_width_is "$W1"
+at_p4() { [ "$(position)" = "$P4" ]; }
+e2e_expect "and the window stands where it stood before ($P4)" 10 at_p4
+
 # The window manager's close (openbox closes the active window on Alt+F4).
 P3=$(moved_to 250 300)
 xdotool windowactivate --sync "$E2E_WID" 2>/dev/null || true

@@ -9,7 +9,9 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
@@ -72,9 +74,12 @@ class WindowTest : public ::testing::Test {
   /** Resizes the window so that its inside is the start size times `f`. */
   void ResizeTo(double f) {
     const QSize base = window->centralWidget()->minimumSize();
-    const QSize extra = window->size() - window->centralWidget()->size();
-    window->resize(QSize(qRound(base.width() * f), qRound(base.height() * f)) + extra);
-    QApplication::processEvents();
+    // Twice: the menu bar grows with the layout and takes a little of the first size's inside.
+    for (int i = 0; i < 2; ++i) {
+      const QSize extra = window->size() - window->centralWidget()->size();
+      window->resize(QSize(qRound(base.width() * f), qRound(base.height() * f)) + extra);
+      QApplication::processEvents();
+    }
   }
 
   std::unique_ptr<ElementState> state;
@@ -151,6 +156,73 @@ TEST_F(WindowTest, ZoomStepsScaleEveryControlAndActualSizeGivesTheStartGeometryB
     }
   }
   EXPECT_DOUBLE_EQ(window->PatternLines()->font().pointSizeF(), 9.75);
+}
+
+TEST_F(WindowTest, TheMenuBarAndTheSpinArrowsGrowWithTheLayoutAndComeBackAtActualSize) {
+  QMenuBar* bar = window->menuBar();
+  QToolButton* up = window->SpinButton1()->UpButton();
+  // The arrow's ink: pixels well darker than the button's face, inside its border.
+  const auto arrowInk = [](QToolButton* b) {
+    const QImage img = b->grab().toImage();
+    const int face = qGray(img.pixel(img.width() / 2, 2));
+    int n = 0;
+    for (int y = 3; y < img.height() - 3; ++y)
+      for (int x = 3; x < img.width() - 3; ++x) n += qGray(img.pixel(x, y)) < face - 60 ? 1 : 0;
+    return n;
+  };
+  const double barPoints = bar->font().pointSizeF();
+  const int barHeight = bar->height();
+  const QImage upAtStart = up->grab().toImage();
+  const int inkAtStart = arrowInk(up);
+  ASSERT_GT(inkAtStart, 0);
+
+  // A larger window, as maximising makes it: the bar and the arrows grow with the rest.
+  ResizeTo(2.0);
+  EXPECT_DOUBLE_EQ(window->Zoom()->Factor(), 2.0);
+  EXPECT_DOUBLE_EQ(bar->font().pointSizeF(), barPoints * 2);
+  EXPECT_GT(bar->height(), barHeight * 3 / 2);
+  EXPECT_GT(arrowInk(up), inkAtStart * 3) << "twice as wide and high";
+  EXPECT_LE(window->EndButton()->geometry().bottom(), window->centralWidget()->height()) << "nothing cut off below";
+
+  // Zoom In from the start size sizes the window for the taller bar: the step is exact.
+  window->ActualSizeMenu()->trigger();
+  QApplication::processEvents();
+  window->ZoomInMenu()->trigger();
+  QApplication::processEvents();
+  EXPECT_DOUBLE_EQ(window->Zoom()->Factor(), 1.25);
+  EXPECT_DOUBLE_EQ(bar->font().pointSizeF(), barPoints * 1.25);
+
+  window->ActualSizeMenu()->trigger();
+  QApplication::processEvents();
+  EXPECT_DOUBLE_EQ(bar->font().pointSizeF(), barPoints);
+  EXPECT_EQ(bar->height(), barHeight);
+  EXPECT_EQ(up->grab().toImage(), upAtStart) << "the classic arrows at the start size";
+}
+
+TEST_F(WindowTest, ActualSizeTakesTheWindowBackToWhereItStoodBeforeAZoomMovedIt) {
+  const QRect room = window->screen()->availableGeometry();
+  const QPoint start(room.left() + 20, room.bottom() - window->frameGeometry().height() - 10);
+  window->move(start);
+  QApplication::processEvents();
+  ASSERT_EQ(window->frameGeometry().topLeft(), start);
+  window->ZoomInMenu()->trigger();
+  QApplication::processEvents();
+  ASSERT_DOUBLE_EQ(window->Zoom()->Factor(), 1.25);
+  EXPECT_LT(window->frameGeometry().top(), start.y()) << "the taller window moved up to stay on the screen";
+  EXPECT_LE(window->frameGeometry().bottom(), room.bottom());
+  window->ActualSizeMenu()->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(window->frameGeometry().topLeft(), start);
+
+  // Moved by hand while zoomed, it stays where it was put.
+  window->ZoomInMenu()->trigger();
+  QApplication::processEvents();
+  const QPoint put(room.left() + 40, room.top() + 10);
+  window->move(put);
+  QApplication::processEvents();
+  window->ActualSizeMenu()->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(window->frameGeometry().topLeft(), put);
 }
 
 TEST_F(WindowTest, TheZoomIsStoredBesideThePositionAndTheNextStartTakesItOver) {

@@ -14,6 +14,8 @@ class SpinButton : public QWidget {
   explicit SpinButton(QWidget* parent = nullptr);
   QToolButton* UpButton() const { return up_; }
   QToolButton* DownButton() const { return down_; }
+  /** Draws the arrows `zoom` times their size, as the layout around them grows. */
+  void SetZoom(double zoom);
 
  signals:
   void UpArrow();

@@ -2,7 +2,11 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QLayout>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <array>
 #include <cmath>
@@ -31,10 +35,38 @@ ScaledLayout::ScaledLayout(QMainWindow& window, QWidget& client, std::vector<Pic
     items_.push_back({w, w->geometry(), w->parentWidget() == &client, w->testAttribute(Qt::WA_SetFont), w->font()});
   }
   client.installEventFilter(this);
+  bar_ = window.menuBar();
+}
+
+int ScaledLayout::ScaleBar(double factor) {
+  if (!bar_ || std::abs(factor - barFactor_) < 1e-9) return 0;
+  const int before = bar_->sizeHint().height();
+  // Taken when it first leaves the start size: by then the style has settled its font.
+  if (barFactor_ == 1.0) {
+    barBaseFont_ = bar_->font();
+    barOwnFont_ = bar_->testAttribute(Qt::WA_SetFont);
+    barBaseHeight_ = before;
+    if (!startExtra_) startExtra_ = window_.isVisible() ? window_.size() - client_.size() : Extra();
+  }
+  if (factor == 1.0) {
+    // Back to the font it had, inherited as before unless it was its own.
+    bar_->setFont(barOwnFont_ ? barBaseFont_ : QFont());
+  } else {
+    QFont f = barBaseFont_;
+    f.setPointSizeF(barBaseFont_.pointSizeF() * factor);
+    bar_->setFont(f);
+  }
+  barFactor_ = factor;
+  return bar_->sizeHint().height() - before;
 }
 
 QSize ScaledLayout::Extra() const {
-  // What the window holds beside its inside: the menu bar.
+  // What the window holds beside its inside: the menu bar, at its present size. Once the
+  // bar has grown, the window's minimum follows it for a while, so the start's measure counts.
+  if (startExtra_) {
+    const int barGrowth = barFactor_ != 1.0 && bar_ ? bar_->sizeHint().height() - barBaseHeight_ : 0;
+    return *startExtra_ + QSize(0, barGrowth);
+  }
   const QSize minimum = window_.minimumSize();
   if (minimum.width() >= base_.width() && minimum.height() >= base_.height()) return minimum - base_;
   return window_.size() - client_.size();
@@ -53,17 +85,33 @@ double ScaledLayout::MaxFactor() const {
 void ScaledLayout::ZoomTo(double factor) {
   const double f = std::clamp(factor, kMinZoom, std::max(kMinZoom, MaxFactor()));
   if (window_.isMaximized() || window_.isFullScreen()) window_.showNormal();
+  // The bar first, so that the window's size has room for it at its new height.
+  ScaleBar(f);
+  barEcho_ = 0;
+  // The window's minimum follows the bar's height; it must know the new one before the resize,
+  // and the inside's passing sizes on the way leave the bar alone.
+  const QScopedValueRollback<bool> zooming(zooming_, true);
+  if (window_.layout()) window_.layout()->activate();
   const QSize size = QSize(Scaled(base_.width(), f), Scaled(base_.height(), f)) + Extra();
   window_.resize(size);
-  // A window that grows past the screen's edge moves back just enough.
+  // A window that grows past the screen's edge moves back just enough, and returns
+  // to where it stood once it is small enough again, unless it was moved since.
   if (const QScreen* screen = window_.screen()) {
+    const QPoint now = window_.frameGeometry().topLeft();
+    const QPoint from = unmovedAt_ && now == movedTo_ ? *unmovedAt_ : now;
     const QRect room = screen->availableGeometry();
-    QRect frame(window_.frameGeometry().topLeft(), size + (window_.frameGeometry().size() - window_.geometry().size()));
+    QRect frame(from, size + (window_.frameGeometry().size() - window_.geometry().size()));
     if (frame.right() > room.right()) frame.moveRight(room.right());
     if (frame.bottom() > room.bottom()) frame.moveBottom(room.bottom());
     if (frame.left() < room.left()) frame.moveLeft(room.left());
     if (frame.top() < room.top()) frame.moveTop(room.top());
-    if (frame.topLeft() != window_.frameGeometry().topLeft()) window_.move(frame.topLeft());
+    if (frame.topLeft() != now) window_.move(frame.topLeft());
+    if (frame.topLeft() != from) {
+      unmovedAt_ = from;
+      movedTo_ = frame.topLeft();
+    } else {
+      unmovedAt_.reset();
+    }
   }
   // Before the window shows, its inside is laid out later; the factor is known now.
   if (!window_.isVisible()) Apply(f);
@@ -116,15 +164,20 @@ void ScaledLayout::Save() const {
 
 bool ScaledLayout::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &client_ && event->type() == QEvent::Resize) {
-    const QSize size = client_.size();
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    const QSize size = resize->size();
     const double f = std::min(static_cast<double>(size.width()) / base_.width(),
                               static_cast<double>(size.height()) / base_.height());
-    Apply(std::clamp(f, kMinZoom, kMaxZoom));
+    // The inside that the bar's own growth took: the bar keeps its size, or the two would chase each other.
+    const bool echo = barEcho_ != 0 && size.width() == resize->oldSize().width() &&
+                      size.height() - resize->oldSize().height() == -barEcho_;
+    barEcho_ = 0;
+    Apply(std::clamp(f, kMinZoom, kMaxZoom), !echo && !zooming_);
   }
   return QObject::eventFilter(watched, event);
 }
 
-void ScaledLayout::Apply(double factor) {
+void ScaledLayout::Apply(double factor, bool withBar) {
   // Snap to a step within rounding, so that Zoom In lands on whole steps.
   for (double step : kZoomSteps)
     if (std::abs(factor - step) < 1.0 / base_.width()) factor = step;
@@ -142,6 +195,7 @@ void ScaledLayout::Apply(double factor) {
     QRect r(Scaled(b.x(), factor), Scaled(b.y(), factor), Scaled(b.width(), factor), Scaled(b.height(), factor));
     if (item.TopLevel) r.translate(std::max(0, offset.x()), std::max(0, offset.y()));
     item.Widget->setGeometry(r);
+    if (auto* arrows = qobject_cast<SpinButton*>(item.Widget)) arrows->SetZoom(factor);
     if (item.OwnFont) {
       QFont f = item.BaseFont;
       f.setPointSizeF(item.BaseFont.pointSizeF() * factor);
@@ -149,6 +203,7 @@ void ScaledLayout::Apply(double factor) {
     }
   }
   for (PictureBox* p : pictures_) p->SetFontZoom(factor);
+  if (withBar) barEcho_ = ScaleBar(factor);
   UpdateActions();
   if (changed) emit FactorChanged(factor);
 }

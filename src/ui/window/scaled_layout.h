@@ -9,10 +9,12 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QAction;
 class QMainWindow;
+class QMenuBar;
 
 namespace vantrel {
 
@@ -52,7 +54,9 @@ class ScaledLayout : public QObject {
     bool OwnFont = false;
     QFont BaseFont;
   };
-  void Apply(double factor);
+  void Apply(double factor, bool withBar = true);
+  /** Sets the menu bar's font for `factor`; returns how much taller the bar became. */
+  int ScaleBar(double factor);
   void UpdateActions();
   QSize Extra() const;
 
@@ -62,6 +66,18 @@ class ScaledLayout : public QObject {
   std::vector<Item> items_;
   QSize base_;
   QFont baseFont_;
+  QPointer<QMenuBar> bar_;
+  QFont barBaseFont_;
+  bool barOwnFont_ = false;
+  std::optional<QSize> startExtra_;
+  int barBaseHeight_ = 0;
+  double barFactor_ = 1.0;
+  /** The change of the inside's height that the bar's last change of size will bring. */
+  int barEcho_ = 0;
+  bool zooming_ = false;
+  /** Where the window stood before a zoom moved it to keep it on the screen, and where it went. */
+  std::optional<QPoint> unmovedAt_;
+  QPoint movedTo_;
   double factor_ = 1.0;
   double normalFactor_ = 1.0;
   QAction* zoomIn_ = nullptr;
