@@ -55,6 +55,9 @@ e2e_check "the sandbox keeps the run's folder unchanged" test -e "$E2E_DIR/outsi
 e2e_check "and lets the program write its home" test -e "$SANDBOX/inside.probe"
 rm -f "$E2E_DIR/outside.probe" "$SANDBOX/inside.probe"
 e2e_start_app "$E2E_DIR/sandboxed"
+# Every start of the program is checked to be inside the sandbox, where / is read-only.
+in_sandbox() { awk '$5 == "/" { print $6 }' "/proc/$E2E_APP_PID/mountinfo" 2>/dev/null | grep -q '^ro'; }
+in_sandbox || e2e_fail "the program is not in its sandbox (its / is writable)"
 read -r _ _ WIN_W WIN_H < <(e2e_geometry "$E2E_WID")
 read -r END_X END_Y END_W END_H < <(e2e_control EndButton)
 
@@ -148,7 +151,10 @@ while [ $done_events -lt $EVENTS ]; do
     restarts=$((restarts + 1))
     echo "batch $batch_no: the program ended cleanly (File > Exit); starting it again"
     xdotool key Escape >/dev/null 2>&1 || true
-    e2e_start_app
+    # Always in the sandbox: a restart outside it let the storm's file dialogs, run as
+    # root, delete folders far outside the run.
+    e2e_start_app "$E2E_DIR/sandboxed"
+    in_sandbox || e2e_fail "the restarted program is not in its sandbox (its / is writable)"
   fi
   report=$(sanitizer_report || true)
   [ -z "$report" ] || e2e_fail "sanitizer report after batch $batch_no: $report"
