@@ -129,7 +129,14 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments,
         if (given[i] == QStringLiteral("--") + it.key() || given[i] == QStringLiteral("-") + it.key())
           given[i] = QStringLiteral("--%1=%2").arg(it.key(), it.value());
       }
-  if (!parser.parse(given)) return Failure(parser.errorText());
+  if (!parser.parse(given)) {
+    // Qt names an unknown option without its dashes; it is told as it was typed.
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) return Failure(Tr("Unknown option '%1'.").arg(Dashed(unknown.constFirst())));
+    QString error = parser.errorText();
+    if (!error.endsWith(QLatin1Char('.'))) error += QLatin1Char('.');
+    return Failure(error);
+  }
 
   ParsedCommandLine result;
   if (parser.isSet(QStringLiteral("help"))) {
@@ -179,7 +186,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments,
   if (result.Output.isEmpty())
     return Failure(Tr("%1 needs the name of the file to write.").arg(Dashed(command.Name)));
   if (positional.isEmpty())
-    return Failure(Tr("%1 needs a design file: vantrel %1 %2 DESIGN.vantrel")
+    return Failure(Tr("%1 needs a design file: vantrel %1 %2 DESIGN.vantrel.")
                        .arg(Dashed(command.Name), command.ValueName));
   result.Design = positional.constFirst();
   return result;

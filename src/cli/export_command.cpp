@@ -1,6 +1,7 @@
 #include "cli/export_command.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
@@ -166,7 +167,8 @@ CommandResult RunExport(const CommandRequest& request) {
   if (!settings) return {kExitBadArguments, error + QLatin1Char(' ') + Tr("Try 'vantrel --help'.")};
   const QFileInfo out(request.Output), in(request.Design);
   if (out.exists() && out.canonicalFilePath() == in.canonicalFilePath())
-    return {kExitBadArguments, Tr("%1 would overwrite the design it is made from.").arg(request.Output)};
+    return {kExitBadArguments, Tr("%1 would overwrite the design it is made from. Try 'vantrel --help'.")
+                                   .arg(QDir::toNativeSeparators(out.absoluteFilePath()))};
 
   ElementState state;
   RecordingSurface designArea(400.0, 400.0);
@@ -181,7 +183,8 @@ CommandResult RunExport(const CommandRequest& request) {
   if (!job) return {kExitBadArguments, Tr("--pen-order: %1 Try 'vantrel --help'.").arg(error)};
   for (const QString& name : PlotFileNames(request.Output, *settings, job->Plan))
     if (QFileInfo(name).exists() && QFileInfo(name).canonicalFilePath() == in.canonicalFilePath())
-      return {kExitBadArguments, Tr("%1 would overwrite the design it is made from.").arg(name)};
+      return {kExitBadArguments, Tr("%1 would overwrite the design it is made from. Try 'vantrel --help'.")
+                                     .arg(QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath()))};
   const ExportResult result = WritePlot(*job, *settings, request.Output);
   if (!result.Ok()) return {kExitCannotWrite, result.Error};
   if (request.Options.isSet(kStats)) {
@@ -226,7 +229,8 @@ std::optional<ExportSettings> ExportSettingsFromOptions(const QCommandLineParser
   } else {
     return fail(Tr("The format cannot be told from '%1': end it in .svg, .pdf, .png, .hpgl, .plt, .gcode or .nc, "
                    "or give --format.")
-                    .arg(output));
+                    .arg(output == QStringLiteral("-") ? output
+                                                       : QDir::toNativeSeparators(QFileInfo(output).absoluteFilePath())));
   }
   if (options.isSet(kPlotter)) {
     if (s.Format == ExportFormat::Svg) s.Format = ExportFormat::PlotterSvg;

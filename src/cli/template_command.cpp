@@ -1,6 +1,7 @@
 #include "cli/template_command.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -31,23 +32,28 @@ std::optional<double> NumberIn(const QString& text, double low, double high) {
 }
 
 CommandResult Run(const CommandRequest& request) {
-  auto fail = [](int status, const QString& message) { return CommandResult{status, message}; };
+  // Bad arguments end with the same hint as every other command line error.
+  auto fail = [](int status, const QString& message) {
+    return CommandResult{status, status == kExitBadArguments ? message + QLatin1Char(' ') + Tr("Try 'vantrel --help'.")
+                                                             : message};
+  };
   const QString suffix = QFileInfo(request.Output).suffix().toLower();
   if (suffix != QLatin1String("pdf") && suffix != QLatin1String("svg") && suffix != QLatin1String("csv"))
     return fail(kExitBadArguments,
-                Tr("--template writes .pdf, .svg or .csv files; \"%1\" is none of them.").arg(request.Output));
+                Tr("--template writes .pdf, .svg or .csv files; '%1' is none of them.")
+                    .arg(QDir::toNativeSeparators(QFileInfo(request.Output).absoluteFilePath())));
   const QCommandLineParser& o = request.Options;
   if (o.isSet(kWidth) && o.isSet(kSpacing))
     return fail(kExitBadArguments, Tr("Give --width-mm or --spacing-mm, not both."));
   TemplateSettings settings;
   if (o.isSet(kWidth)) {
     const auto w = NumberIn(o.value(kWidth), 10.0, 5000.0);
-    if (!w) return fail(kExitBadArguments, Tr("--width-mm takes a width from 10 to 5000 mm, not \"%1\".").arg(o.value(kWidth)));
+    if (!w) return fail(kExitBadArguments, Tr("--width-mm takes a width from 10 to 5000 mm, not '%1'.").arg(o.value(kWidth)));
     settings.Stitching.WidthMm = *w;
   }
   if (o.isSet(kSpacing)) {
     const auto s = NumberIn(o.value(kSpacing), 0.5, 100.0);
-    if (!s) return fail(kExitBadArguments, Tr("--spacing-mm takes a spacing from 0.5 to 100 mm, not \"%1\".").arg(o.value(kSpacing)));
+    if (!s) return fail(kExitBadArguments, Tr("--spacing-mm takes a spacing from 0.5 to 100 mm, not '%1'.").arg(o.value(kSpacing)));
     settings.Stitching.SpacingMm = *s;
   }
   if (o.isSet(kPage)) {
@@ -74,7 +80,7 @@ CommandResult Run(const CommandRequest& request) {
   const StitchTemplate t = BuildStitchTemplate(*design, settings.Stitching);
   if (t.Stitches.empty())
     return fail(kExitBadDesign, Tr("%1: the design has no filled areas, so there is nothing to stitch.")
-                                    .arg(QFileInfo(request.Design).fileName()));
+                                    .arg(QDir::toNativeSeparators(QFileInfo(request.Design).absoluteFilePath())));
   QByteArray bytes;
   if (suffix == QLatin1String("svg")) {
     bytes = TemplateSvg(t);

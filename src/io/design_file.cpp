@@ -319,7 +319,8 @@ class DesignReader {
 };
 
 QString NamedError(const QString& path, const QString& what) {
-  return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), what);
+  // Named with its folder, so that a message about "d.vantrel" says which one.
+  return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), what);
 }
 
 }  // namespace

@@ -106,6 +106,10 @@ TEST_P(CommandLineTest, AnswersWithItsExitStatusAndOneClearLine) {
     EXPECT_TRUE(run.Err.startsWith(QStringLiteral("vantrel: "))) << run.Err.toStdString();
     EXPECT_EQ(run.Err.count(QLatin1Char('\n')), 1) << run.Err.toStdString();
     EXPECT_TRUE(run.Err.contains(c.Says)) << run.Err.toStdString();
+    // Messages in one style: sentences with their full stops, and the hint for bad arguments.
+    if (c.Status == 2) {
+      EXPECT_TRUE(run.Err.endsWith(QStringLiteral(". Try 'vantrel --help'.\n"))) << run.Err.toStdString();
+    }
   }
   // Nothing but the file asked for, when the run succeeds.
   QStringList want{QStringLiteral("bad.vantrel"), QStringLiteral("good.vantrel")};
@@ -129,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"Version", {QStringLiteral("--version")}, 0, QStringLiteral("Vantrel 2.0\n")},
         ArgumentCase{"HelpWinsOverOtherArguments", {QStringLiteral("a.vantrel"), QStringLiteral("--help")}, 0,
                      QStringLiteral("--version")},
-        ArgumentCase{"UnknownOption", {QStringLiteral("--bogus")}, 2, QStringLiteral("Unknown option 'bogus'")},
+        ArgumentCase{"UnknownOption", {QStringLiteral("--bogus")}, 2, QStringLiteral("Unknown option '--bogus'.")},
         ArgumentCase{"TwoFiles", {QStringLiteral("a.vantrel"), QStringLiteral("b.vantrel")}, 2,
                      QStringLiteral("Only one design file")},
         // Exports that work.
@@ -154,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Arguments that do not fit.
         ArgumentCase{"NoDesign", Args("--export out.png"), 2, QStringLiteral("needs a design file")},
         ArgumentCase{"FormatNotToldByTheName", Args("--export out.gif good.vantrel"), 2,
-                     QStringLiteral("cannot be told from 'out.gif'")},
+                     QStringLiteral("/out.gif': end it in")},
         ArgumentCase{"UnknownFormat", Args("--export out.png --format gif good.vantrel"), 2,
                      QStringLiteral("svg, pdf, png, hpgl or gcode, not 'gif'")},
         ArgumentCase{"MalformedSize", Args("--export out.png --size 300 good.vantrel"), 2,

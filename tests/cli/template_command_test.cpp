@@ -130,6 +130,9 @@ TEST_P(TemplateErrorTest, FailsWithItsStatusOneLineAndNoFile) {
   EXPECT_TRUE(run.Err.startsWith(QStringLiteral("vantrel: "))) << run.Err.toStdString();
   EXPECT_EQ(run.Err.count(QLatin1Char('\n')), 1) << run.Err.toStdString();
   EXPECT_TRUE(run.Err.contains(GetParam().Says)) << run.Err.toStdString();
+  if (GetParam().Status == kExitBadArguments) {
+    EXPECT_TRUE(run.Err.endsWith(QStringLiteral(". Try 'vantrel --help'.\n"))) << run.Err.toStdString();
+  }
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), before);
 }
 
@@ -145,15 +148,15 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"WidthNotANumber",
                   {QStringLiteral("--template"), QStringLiteral("OUT/t.pdf"), QStringLiteral("--width-mm"), QStringLiteral("wide"),
                    QStringLiteral("DESIGN")},
-                  kExitBadArguments, QStringLiteral("\"wide\"")},
+                  kExitBadArguments, QStringLiteral("not 'wide'.")},
         ErrorCase{"WidthNan",
                   {QStringLiteral("--template"), QStringLiteral("OUT/t.pdf"), QStringLiteral("--width-mm"), QStringLiteral("nan"),
                    QStringLiteral("DESIGN")},
-                  kExitBadArguments, QStringLiteral("\"nan\"")},
+                  kExitBadArguments, QStringLiteral("not 'nan'.")},
         ErrorCase{"SpacingInf",
                   {QStringLiteral("--template"), QStringLiteral("OUT/t.csv"), QStringLiteral("--spacing-mm"), QStringLiteral("inf"),
                    QStringLiteral("DESIGN")},
-                  kExitBadArguments, QStringLiteral("\"inf\"")},
+                  kExitBadArguments, QStringLiteral("not 'inf'.")},
         ErrorCase{"SpacingTooSmall",
                   {QStringLiteral("--template"), QStringLiteral("OUT/t.csv"), QStringLiteral("--spacing-mm"), QStringLiteral("0"),
                    QStringLiteral("DESIGN")},
@@ -168,10 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"BrokenDesign", {QStringLiteral("--template"), QStringLiteral("OUT/t.pdf"), QStringLiteral("BAD")},
                   kExitBadDesign, QStringLiteral("bad.vantrel")},
         ErrorCase{"NothingFilled", {QStringLiteral("--template"), QStringLiteral("OUT/t.svg"), QStringLiteral("EMPTY")},
-                  kExitBadDesign, QStringLiteral("nothing to stitch")},
+                  kExitBadDesign, QStringLiteral(".vantrel: the design has no filled areas, so there is nothing to stitch.")},
         ErrorCase{"UnwritableOutput",
                   {QStringLiteral("--template"), QStringLiteral("OUT/no/such/folder/t.csv"), QStringLiteral("DESIGN")},
-                  kExitCannotWrite, QStringLiteral("t.csv")}),
+                  kExitCannotWrite, QStringLiteral("/no/such/folder/t.csv")}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
