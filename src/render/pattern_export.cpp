@@ -184,20 +184,18 @@ class PngPicture : public LineSurface {
    * Draws the pattern as DrawPattern does, the cells on the drawing threads; a
    * cancel stops their lines. `rows` is handed the rows as they are finished.
    */
-  void Tile(ElementState& state, bool stretch, ColorMode mode, SharedTicker& ticker,
+  void Tile(const ElementState& state, bool stretch, ColorMode mode, SharedTicker& ticker,
             LineRaster::RowsListener& rows) {
     const TilingPlan plan = PlanPattern(state, *this, stretch);
     if (plan.Cells.empty()) {
       raster_.DrawGroups(0, {}, DrawingThreads(), &rows);  // the background alone
       return;
     }
-    const ElementState& shared = state;
     raster_.DrawGroups(
         plan.Cells.size(),
         [&](std::size_t i, LineRaster::LineSink& sink) {
-          ElementState own = shared;
           PngCellSurface cell(*this, sink, ticker);
-          DrawPatternCell(own, plan.Cells[i], cell, mode);
+          DrawPatternCell(state, plan.Cells[i], cell, mode);
         },
         DrawingThreads(), &rows);
   }
@@ -315,7 +313,7 @@ void SetPermille(ExportProgress* progress, int permille) {
 
 ColorMode ModeOf(const ExportSettings& s) { return s.Black ? ColorMode::Black : ColorMode::Recorded; }
 
-bool DrawPng(ElementState& state, const ExportSettings& s, GuardedDevice& device, ExportProgress* progress,
+bool DrawPng(const ElementState& state, const ExportSettings& s, GuardedDevice& device, ExportProgress* progress,
              std::size_t total) {
   SharedTicker ticker(progress, total);
   auto picture = std::make_unique<PngPicture>(s.PixelWidth, s.PixelHeight);
@@ -334,7 +332,7 @@ bool DrawPng(ElementState& state, const ExportSettings& s, GuardedDevice& device
   return png.Finish(threads);
 }
 
-bool DrawSvg(ElementState& state, const ExportSettings& s, QIODevice& device, ExportProgress* progress,
+bool DrawSvg(const ElementState& state, const ExportSettings& s, QIODevice& device, ExportProgress* progress,
              std::size_t total) {
   LineTicker ticker(progress, total, 0, 500);
   SvgExportSurface drawing(s.DrawingMm.width(), s.DrawingMm.height(), s.SvgMarginsMm, ticker);
@@ -351,7 +349,7 @@ bool DrawSvg(ElementState& state, const ExportSettings& s, QIODevice& device, Ex
   });
 }
 
-bool DrawPdf(ElementState& state, const ExportSettings& s, QIODevice& device, ExportProgress* progress,
+bool DrawPdf(const ElementState& state, const ExportSettings& s, QIODevice& device, ExportProgress* progress,
              std::size_t total, const QString& title) {
   QPdfWriter pdf(&device);
   if (!pdf.setPageLayout(PdfPageLayout(s))) return false;
@@ -361,8 +359,7 @@ bool DrawPdf(ElementState& state, const ExportSettings& s, QIODevice& device, Ex
   if (!painter.begin(&pdf)) return false;
   LineTicker ticker(progress, total, 0, 700);
   PdfPageSurface page(painter, pdf.width(), pdf.height(), pdf.logicalDpiX(), pdf.logicalDpiY(), ticker);
-  state.ColorPrint = s.Black ? kFalse : kTrue;
-  DrawPrintPage(state, page, s.Stretch);
+  DrawPrintPage(state, page, s.Stretch, ModeOf(s));
   if (Cancelled(progress)) {
     painter.end();
     return false;
@@ -373,10 +370,9 @@ bool DrawPdf(ElementState& state, const ExportSettings& s, QIODevice& device, Ex
 }  // namespace
 
 std::size_t CountPatternLines(const ElementState& state) {
-  ElementState copy = state;
   CountingSurface counter;
   counter.SetScaleModeTwips();
-  DrawPattern(copy, counter, true, ColorMode::Recorded);
+  DrawPattern(state, counter, true, ColorMode::Recorded);
   return counter.Lines();
 }
 
@@ -390,20 +386,19 @@ ExportResult ExportPattern(const ElementState& state, const ExportSettings& sett
   if (IsPlotterFormat(settings.Format)) return ExportPlot(state, settings, fileName, progress);
   SafeWrite file(fileName);
   if (Result opened = file.Open(); !opened) return opened;
-  ElementState copy = state;
   const std::size_t total = progress ? CountPatternLines(state) : 0;
   GuardedDevice device(file, progress);
   bool drawn = false;
   try {
     switch (settings.Format) {
       case ExportFormat::Png:
-        drawn = DrawPng(copy, settings, device, progress, total);
+        drawn = DrawPng(state, settings, device, progress, total);
         break;
       case ExportFormat::Svg:
-        drawn = DrawSvg(copy, settings, device, progress, total);
+        drawn = DrawSvg(state, settings, device, progress, total);
         break;
       case ExportFormat::Pdf:
-        drawn = DrawPdf(copy, settings, device, progress, total, QFileInfo(fileName).completeBaseName());
+        drawn = DrawPdf(state, settings, device, progress, total, QFileInfo(fileName).completeBaseName());
         break;
       case ExportFormat::PlotterSvg:
       case ExportFormat::Hpgl:

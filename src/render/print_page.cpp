@@ -20,16 +20,19 @@ QString Tr(const char* text) { return QCoreApplication::translate("vantrel::Prin
 
 }  // namespace
 
-void DrawPrintPage(ElementState& state, Surface& page, bool stretch) {
-  const bool color = state.ColorPrint != kFalse;
-  page.SetScaleModeTwips();
-  // White paper needs no box, and a black print leaves the paper bare.
-  if (color && state.BackColor != kWhite)
-    page.FilledBox(0.0f, 0.0f, page.ScaleWidth(), page.ScaleHeight(), state.BackColor);
-  DrawPattern(state, page, stretch, color ? ColorMode::Recorded : ColorMode::Black);
+void DrawPrintPage(const ElementState& state, Surface& page, bool stretch) {
+  DrawPrintPage(state, page, stretch, state.ColorPrint != kFalse ? ColorMode::Recorded : ColorMode::Black);
 }
 
-bool RenderPatternPage(ElementState& state, bool stretch, QPagedPaintDevice& device,
+void DrawPrintPage(const ElementState& state, Surface& page, bool stretch, ColorMode mode) {
+  page.SetScaleModeTwips();
+  // White paper needs no box, and a black print leaves the paper bare.
+  if (mode == ColorMode::Recorded && state.BackColor != kWhite)
+    page.FilledBox(0.0f, 0.0f, page.ScaleWidth(), page.ScaleHeight(), state.BackColor);
+  DrawPattern(state, page, stretch, mode);
+}
+
+bool RenderPatternPage(const ElementState& state, bool stretch, QPagedPaintDevice& device,
                        std::optional<PageArea> area) {
   QPainter painter;
   if (!painter.begin(&device)) return false;
@@ -49,7 +52,7 @@ bool RenderPatternPage(ElementState& state, bool stretch, QPagedPaintDevice& dev
   return page.EndDoc();
 }
 
-bool WritePdfPage(ElementState& state, bool stretch, QIODevice& out, const QPageLayout& layout,
+bool WritePdfPage(const ElementState& state, bool stretch, QIODevice& out, const QPageLayout& layout,
                   const QString& title) {
   QPdfWriter writer(&out);
   writer.setPageLayout(layout);
@@ -59,7 +62,7 @@ bool WritePdfPage(ElementState& state, bool stretch, QIODevice& out, const QPage
   return RenderPatternPage(state, stretch, writer);
 }
 
-Result SavePatternPdf(ElementState& state, bool stretch, const QString& fileName) {
+Result SavePatternPdf(const ElementState& state, bool stretch, const QString& fileName) {
   SafeWrite file(fileName);
   if (Result opened = file.Open(); !opened) return opened;
   // A4 upright with the margins a PDF printer of the toolkit gives by default.

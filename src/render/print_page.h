@@ -28,23 +28,25 @@ struct PageArea {
  * box when BackColor is not white and ColorPrint is on, then the fills of every
  * placed cell, in their own colours or in black.
  */
-void DrawPrintPage(ElementState& state, Surface& page, bool stretch);
+void DrawPrintPage(const ElementState& state, Surface& page, bool stretch);
+/** The same page in the colours `mode` gives, whatever ColorPrint says. */
+void DrawPrintPage(const ElementState& state, Surface& page, bool stretch, ColorMode mode);
 
 /**
  * Draws the page on a paged device and ends the document; false on failure. The
  * page fills `area` when given (a printer's printable area), else the whole device.
  */
-bool RenderPatternPage(ElementState& state, bool stretch, QPagedPaintDevice& device,
+bool RenderPatternPage(const ElementState& state, bool stretch, QPagedPaintDevice& device,
                        std::optional<PageArea> area = std::nullopt);
 
 /** The page as a PDF on `out`: layout, a resolution of 1200 dpi and the title as given. */
-bool WritePdfPage(ElementState& state, bool stretch, QIODevice& out, const QPageLayout& layout,
+bool WritePdfPage(const ElementState& state, bool stretch, QIODevice& out, const QPageLayout& layout,
                   const QString& title);
 
 /**
  * Writes the page as a one-page A4 PDF file; false when the file cannot be written.
  * The page goes to a temporary file that replaces the file only when complete.
  */
-Result SavePatternPdf(ElementState& state, bool stretch, const QString& fileName);
+Result SavePatternPdf(const ElementState& state, bool stretch, const QString& fileName);
 
 }  // namespace vantrel

@@ -94,15 +94,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {{320.0, 4.7059, 320.0, 240.0}}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(DrawPattern, StoresTheFitAndDrawsNothingWithoutSelectedCells) {
+TEST(DrawPattern, ReturnsTheFitAndDrawsNothingWithoutSelectedCells) {
   ElementState state = OneAreaElement(0, 2, 2, {{-1, 0}, {-1, -1}, {0, -1}},
                                       {{1, 1}, {1, 2}, {2, 1}, {2, 2}});
+  const ElementState before = state;
   RecordingSurface surface(640, 480);
-  DrawPattern(state, surface, false, ColorMode::Recorded);
+  const TilingPlan plan = DrawPattern(state, surface, false, ColorMode::Recorded);
   EXPECT_TRUE(surface.Ops().empty());
-  EXPECT_NEAR(state.Fit.ScaleX, 4.0f / 3, 1e-6);
-  EXPECT_EQ(state.Fit.ScaleY, 1.0f);
-  EXPECT_NEAR(state.Fit.OffsetX, 2.0f / 3, 1e-6);
+  EXPECT_TRUE(plan.Cells.empty());
+  EXPECT_NEAR(plan.Fit.ScaleX, 4.0f / 3, 1e-6);
+  EXPECT_EQ(plan.Fit.ScaleY, 1.0f);
+  EXPECT_NEAR(plan.Fit.OffsetX, 2.0f / 3, 1e-6);
+  EXPECT_EQ(state, before) << "the fit is the plan's, not the state's";
 }
 
 TEST(DrawPattern, BlackModeDrawsEveryLineBlack) {

@@ -187,13 +187,17 @@ TEST_F(FillsFixture, RefillOverwritesTheRecordAndReplayDrawsItOnceInTheNewColour
 
   RecordingSurface s = SquareSurface();
   state.LineColor = 0x123456;
+  state.CurrentArea = state.Areas[4];  // as the user's last click left it
+  const ElementState before = state;
   ReplayFills(state, s, ColorMode::Recorded);
   const auto lines = s.Lines();
   ASSERT_EQ(lines.size(), 6u + 5u);  // area 3 (5 lines + 1), then area 1 (4 + 1), on top
   EXPECT_EQ(lines.front().color, 0x00FF00u);
   EXPECT_EQ(lines.back().color, 0xFF0000u);
-  EXPECT_EQ(state.CurrentArea, state.Areas[1]);
+  EXPECT_NEAR(lines.back().x2, state.Areas[1].End.x, 1e-6) << "the last family is area 1's";
   EXPECT_EQ(state.LineColor, 0x123456u) << "a replay keeps the user's line colour";
+  EXPECT_EQ(state.CurrentArea, state.Areas[4]) << "a replay keeps the user's current area";
+  EXPECT_EQ(state, before);
 }
 
 TEST_F(FillsFixture, BlackReplayDrawsEveryLineBlackAndChangesNoRecord) {

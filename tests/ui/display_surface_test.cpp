@@ -230,19 +230,19 @@ TEST(DisplaySurface, TilingOnTheDrawingThreadsGivesTheCellByCellPicture) {
     reference.SetThreads(1);
     reference.SetScaleModeTwips();
     reference.Line(0.0f, 0.0f, 5000.0f, 5000.0f, 0x00FF00);  // queued before: lies below
-    DrawPattern(drawn, reference, true, ColorMode::Recorded);
+    const TilingPlan drawnPlan = DrawPattern(drawn, reference, true, ColorMode::Recorded);
     const QImage expected = reference.Image().copy();
     for (int threads : {1, 3, 8}) {
-      ElementState tiled = FilledPattern(type, 6, 7);
+      const ElementState tiled = FilledPattern(type, 6, 7);
       DisplaySurface surface(701, 455, 96.0, 96.0);
       surface.SetThreads(threads);
       surface.SetScaleModeTwips();
       surface.Line(0.0f, 0.0f, 5000.0f, 5000.0f, 0x00FF00);
-      surface.TilePattern(tiled, true, ColorMode::Recorded);
+      const TilingPlan plan = surface.TilePattern(tiled, true, ColorMode::Recorded);
       EXPECT_EQ(surface.Image(), expected) << "type " << type << ", " << threads << " threads";
-      // The state and the user system are left as drawing cell after cell leaves them.
-      EXPECT_EQ(tiled.CurrentArea, drawn.CurrentArea) << type;
-      EXPECT_EQ(tiled.Fit.ScaleX, drawn.Fit.ScaleX) << type;
+      // The fit is the same plan's, and the user system is left as drawing cell after cell leaves it.
+      EXPECT_EQ(plan.Fit, drawnPlan.Fit) << type;
+      EXPECT_EQ(plan.Cells.size(), drawnPlan.Cells.size()) << type;
       EXPECT_EQ(surface.ScaleLeft(), reference.ScaleLeft()) << type;
       EXPECT_EQ(surface.ScaleWidth(), reference.ScaleWidth()) << type;
     }

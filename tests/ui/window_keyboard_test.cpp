@@ -46,7 +46,7 @@ class WindowTest : public ::testing::Test {
   void Open() {
     UnitMaker::Services services;
     services.ShowHelp = [this](int code) { helpCodes.push_back(code); };
-    services.PrintPattern = [this](ElementState&, bool, QWidget*) { ++prints; };
+    services.PrintPattern = [this](const ElementState&, bool, QWidget*) { ++prints; };
     services.ChooseColor = [this](const QColor& initial, QWidget*) {
       dialogInitial.push_back(initial);
       return initial;

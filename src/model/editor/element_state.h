@@ -61,6 +61,7 @@ struct ElementState {
   Color LineColor = kBlack;
   Color BackColor = kWhite;
   Color OutlineColor = kBlack;
+  /** The area a click on a marker drew last; a replay draws from its own copy. */
   AreaShape CurrentArea{};
   double Pi = 3.14159265358979323846;
 
@@ -72,6 +73,7 @@ struct ElementState {
   std::string PatternDataTarget;
 
   std::int16_t ColorPrint = kTrue;
+  /** Kept only by a caller that wants the last fit; drawing returns its fit in its plan. */
   FitValues Fit;
   std::string VersionText;
   friend bool operator==(const ElementState&, const ElementState&) = default;

@@ -60,13 +60,14 @@ void RecordFill(ElementState& state, std::int16_t area, std::int16_t labelCount)
   fill.Lines = state.LineCount;
 }
 
-void ReplayFills(ElementState& state, Surface& surface, ColorMode mode) {
+void ReplayFills(const ElementState& state, Surface& surface, ColorMode mode) {
   const bool half = HalfLineOf(state.ElementType);
   for (const std::int16_t k : state.DrawOrder) {
     const AreaFill& fill = state.AreaFills[static_cast<std::size_t>(k)];
     if (fill.Filled == kFalse) continue;
-    state.CurrentArea = state.Areas[static_cast<std::size_t>(k)];
-    DrawLineFamily(surface, state.CurrentArea, fill.Lines,
+    // The area drawn is the replay's own; CurrentArea stays the user's last click.
+    const AreaShape& area = state.Areas[static_cast<std::size_t>(k)];
+    DrawLineFamily(surface, area, fill.Lines,
                    mode == ColorMode::Recorded ? fill.Color : kBlack, half);
   }
 }

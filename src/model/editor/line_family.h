@@ -17,7 +17,7 @@ void DrawLineFamily(Surface& surface, const AreaShape& area, std::int16_t lines,
 void RecordFill(ElementState& state, std::int16_t area, std::int16_t labelCount);
 
 /** Draws every filled area in DrawOrder on a surface whose user scale the caller has set. */
-void ReplayFills(ElementState& state, Surface& surface, ColorMode mode);
+void ReplayFills(const ElementState& state, Surface& surface, ColorMode mode);
 
 /** Resets AreaFills to LastArea + 1 unfilled records and DrawOrder to 0, 1, ..., LastArea. */
 void ResetFills(ElementState& state);

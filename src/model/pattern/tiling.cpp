@@ -166,15 +166,14 @@ void ApplyScale(Surface& surface, const UserScale& s) {
   surface.SetScale(s.Left, s.Top, s.Width, s.Height);
 }
 
-TilingPlan PlanPattern(ElementState& state, const Surface& surface, bool stretch) {
+TilingPlan PlanPattern(const ElementState& state, const Surface& surface, bool stretch) {
   TilingPlan plan = PlanTiling(state, surface.WidthTwips(), surface.HeightTwips(), stretch);
-  state.Fit = plan.Fit;
   // A type outside the table draws nothing.
   if (state.ElementType < 0 || state.ElementType >= kElementTypeCount) plan.Cells.clear();
   return plan;
 }
 
-void DrawPatternCell(ElementState& state, const CellPlacement& cell, Surface& surface,
+void DrawPatternCell(const ElementState& state, const CellPlacement& cell, Surface& surface,
                      ColorMode mode) {
   ApplyScale(surface, cell.Scale);
   if (state.ElementType == kCircleType)
@@ -183,9 +182,10 @@ void DrawPatternCell(ElementState& state, const CellPlacement& cell, Surface& su
     ReplayFills(state, surface, mode);
 }
 
-void DrawPattern(ElementState& state, Surface& surface, bool stretch, ColorMode mode) {
-  const TilingPlan plan = PlanPattern(state, surface, stretch);
+TilingPlan DrawPattern(const ElementState& state, Surface& surface, bool stretch, ColorMode mode) {
+  TilingPlan plan = PlanPattern(state, surface, stretch);
   for (const CellPlacement& cell : plan.Cells) DrawPatternCell(state, cell, surface, mode);
+  return plan;
 }
 
 }  // namespace vantrel

@@ -50,23 +50,23 @@ void SetCircleTile(Surface& surface, const FitValues& fit, int patternCols, int 
                    int row, int col);
 
 /**
- * DrawPattern's plan for the surface: stores the fit in state.Fit and lists no
- * cells when the type is outside the table.
+ * DrawPattern's plan for the surface, the fit with it; lists no cells when the
+ * type is outside the table.
  */
-TilingPlan PlanPattern(ElementState& state, const Surface& surface, bool stretch);
+TilingPlan PlanPattern(const ElementState& state, const Surface& surface, bool stretch);
 /**
  * Draws one planned cell as DrawPattern does, on the surface or on another of the
- * same size; the replay moves state.CurrentArea, so cells drawn at the same time
- * each need their own copy of the state.
+ * same size. It only reads the state, so any number of threads may draw cells of
+ * one state at once.
  */
-void DrawPatternCell(ElementState& state, const CellPlacement& cell, Surface& surface,
+void DrawPatternCell(const ElementState& state, const CellPlacement& cell, Surface& surface,
                      ColorMode mode);
 
 /**
  * Draws the fills of every selected cell (the circle's chords for type 5) on a
- * surface whose size is read in twips; stores the fit in state.Fit. Draws no
+ * surface whose size is read in twips, and returns the plan it drew. Draws no
  * background, guide lines or markers.
  */
-void DrawPattern(ElementState& state, Surface& surface, bool stretch, ColorMode mode);
+TilingPlan DrawPattern(const ElementState& state, Surface& surface, bool stretch, ColorMode mode);
 
 }  // namespace vantrel

@@ -87,8 +87,7 @@ struct Layout {
   double Left = 0, Top = 0, Width = 0, Height = 0;
 };
 
-Layout LayOut(const ElementState& source) {
-  ElementState state = source;  // DrawPattern writes the fit and the current area
+Layout LayOut(const ElementState& state) {
   LineCollector surface;
   DrawPattern(state, surface, false, ColorMode::Recorded);
   Layout layout;

@@ -55,8 +55,7 @@ PlotDrawing RecordPlotLines(const ElementState& state, const ExportSettings& set
   const QMarginsF& m = settings.MarginsMm;
   PlotRecorder recorder(sheet.width(), sheet.height(), {m.left(), m.top(), m.right(), m.bottom()});
   recorder.SetScaleModeTwips();
-  ElementState copy = state;
-  DrawPattern(copy, recorder, settings.Stretch, settings.Black ? ColorMode::Black : ColorMode::Recorded);
+  DrawPattern(state, recorder, settings.Stretch, settings.Black ? ColorMode::Black : ColorMode::Recorded);
   return recorder.TakeDrawing();
 }
 

@@ -57,7 +57,7 @@ int Main(int argc, char* argv[], const WindowStart& start) {
   HelpSystem help;
   UnitMaker::Services services;
   services.ShowHelp = [&help](int code) { help.ShowHelp(code); };
-  services.PrintPattern = [](ElementState& s, bool stretch, QWidget* parent) { PrintPattern(s, stretch, parent); };
+  services.PrintPattern = [](const ElementState& s, bool stretch, QWidget* parent) { PrintPattern(s, stretch, parent); };
   services.ChooseColor = [](const QColor& initial, QWidget* parent) {
     const QColor c = QColorDialog::getColor(initial, parent, QStringLiteral("Color"));
     return c.isValid() ? c : initial;

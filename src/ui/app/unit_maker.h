@@ -42,7 +42,7 @@ class UnitMaker : public QMainWindow {
   /** What the program around the window provides: help, printing, the colour dialog. */
   struct Services {
     std::function<void(int)> ShowHelp;
-    std::function<void(ElementState&, bool stretch, QWidget* parent)> PrintPattern;
+    std::function<void(const ElementState&, bool stretch, QWidget* parent)> PrintPattern;
     /** Opens the colour chooser with `initial`; returns the chosen colour or `initial`. */
     std::function<QColor(const QColor& initial, QWidget* parent)> ChooseColor;
     /** Ends the program's event loop; QCoreApplication::exit when unset. */

@@ -126,10 +126,9 @@ QDoubleSpinBox* MillimetreBox(QWidget* parent, const char* name, double max) {
 }  // namespace
 
 double ExportDialog::PatternAspect(const ElementState& state) {
-  ElementState copy = state;
   BoundsSurface bounds;
   bounds.SetScaleModeTwips();
-  DrawPattern(copy, bounds, false, ColorMode::Recorded);
+  DrawPattern(state, bounds, false, ColorMode::Recorded);
   if (bounds.Empty() || !(bounds.Aspect() > 0.01 && bounds.Aspect() < 100.0))
     return std::max<double>(1, state.PatternCols) / std::max<double>(1, state.PatternRows);
   return bounds.Aspect();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "model/pattern/tiling.h"
 #include "model/raster/cell_surface.h"
 
 namespace vantrel {
@@ -93,25 +92,20 @@ void DisplaySurface::WarmUp() {
   raster_->Clear(BackColor(), threads_);
 }
 
-void DisplaySurface::TilePattern(ElementState& state, bool stretch, ColorMode mode) {
-  const TilingPlan plan = PlanPattern(state, *this, stretch);
-  if (plan.Cells.empty()) return;
+TilingPlan DisplaySurface::TilePattern(const ElementState& state, bool stretch, ColorMode mode) {
+  TilingPlan plan = PlanPattern(state, *this, stretch);
+  if (plan.Cells.empty()) return plan;
   Done();
-  const ElementState& shared = state;
-  AreaShape lastArea = state.CurrentArea;
-  const std::size_t last = plan.Cells.size() - 1;
   raster_->DrawGroups(
       plan.Cells.size(),
       [&](std::size_t i, LineRaster::LineSink& sink) {
-        ElementState own = shared;
         RasterCellSurface cell(*this, sink);
-        DrawPatternCell(own, plan.Cells[i], cell, mode);
-        if (i == last) lastArea = own.CurrentArea;
+        DrawPatternCell(state, plan.Cells[i], cell, mode);
       },
       threads_);
-  // Leaves the state and the user system as drawing cell after cell would.
-  state.CurrentArea = lastArea;
+  // Leaves the user system as drawing cell after cell would.
   ApplyScale(*this, plan.Cells.back().Scale);
+  return plan;
 }
 
 }  // namespace vantrel

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "model/editor/element_state.h"
+#include "model/pattern/tiling.h"
 #include "render/painter_surface.h"
 #include "model/raster/line_raster.h"
 
@@ -49,9 +50,9 @@ class DisplaySurface : public PainterSurface {
 
   /**
    * Draws the pattern as DrawPattern does, the same picture, with the cells' lines
-   * made and drawn on the drawing threads.
+   * made and drawn on the drawing threads from the one state; returns the plan.
    */
-  void TilePattern(ElementState& state, bool stretch, ColorMode mode);
+  TilingPlan TilePattern(const ElementState& state, bool stretch, ColorMode mode);
 
   double WidthTwips() const override { return raster_->Width() / ratio_ * 1440.0 / dpiX_; }
   double HeightTwips() const override { return raster_->Height() / ratio_ * 1440.0 / dpiY_; }

@@ -49,7 +49,7 @@ void InBands(WorkerPool& pool, int top, int bottom, int width, const std::functi
 }
 }  // namespace
 
-Displayer::Displayer(ElementState& state, std::function<bool()> stretch, QWidget* mainWindow)
+Displayer::Displayer(const ElementState& state, std::function<bool()> stretch, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint),
       state_(state),
       stretch_(std::move(stretch)),
@@ -143,7 +143,6 @@ void Displayer::ShowPattern() {
 
 void Displayer::StartAhead() {
   aheadFrom_ = state_;
-  aheadState_ = state_;
   aheadStretch_ = stretch_ ? stretch_() : true;
   aheadFailed_ = false;
   DisplaySurface& s = *picture_;
@@ -160,7 +159,7 @@ void Displayer::StartAhead() {
           s.SetCurrentX(0.0f);
           s.SetCurrentY(0.0f);
         }
-        s.TilePattern(aheadState_, aheadStretch_, ColorMode::Recorded);
+        s.TilePattern(aheadFrom_, aheadStretch_, ColorMode::Recorded);
         s.Flush();
       } catch (...) {
         // The activation then draws on its own thread, and reports what fails there.
@@ -185,7 +184,6 @@ bool Displayer::TakeAhead() {
   const bool kept = aheadHolds_ && !aheadFailed_ && state_ == aheadFrom_ &&
                     (stretch_ ? stretch_() : true) == aheadStretch_;
   aheadHolds_ = false;
-  if (kept) state_ = aheadState_;
   return kept;
 }
 

@@ -20,7 +20,7 @@ class Displayer : public QWidget {
   Q_OBJECT
  public:
   /** `stretch` reads the main window's "Strech to Fit?" box at drawing time. */
-  Displayer(ElementState& state, std::function<bool()> stretch, QWidget* mainWindow);
+  Displayer(const ElementState& state, std::function<bool()> stretch, QWidget* mainWindow);
   ~Displayer() override;
 
   /** Shows the window on the main window's screen; the first showing loads it. */
@@ -91,11 +91,11 @@ class Displayer : public QWidget {
   void FinishAhead() const;
   /**
    * Finishes the drawing begun at the showing and keeps it when it was drawn from
-   * the state as it stands now; the state then holds what the drawing wrote.
+   * the state as it stands now.
    */
   bool TakeAhead();
 
-  ElementState& state_;
+  const ElementState& state_;
   std::function<bool()> stretch_;
   QWidget* mainWindow_;
   std::unique_ptr<DisplaySurface> picture_;
@@ -120,11 +120,11 @@ class Displayer : public QWidget {
   bool screenShowsMessage_ = false;
   // Whether the window may show more than the cleared picture.
   bool screenShowsDrawing_ = true;
-  // The drawing begun at the showing: the state it was drawn from, the copy the
-  // drawing wrote its fit into, and whether the picture still holds it.
+  // The drawing begun at the showing: the state as it stood then, which the
+  // drawing reads while the window may change its own, and whether the picture
+  // still holds it.
   WorkerPool::Job ahead_;
   ElementState aheadFrom_;
-  ElementState aheadState_;
   bool aheadStretch_ = true;
   bool aheadFailed_ = false;
   bool aheadHolds_ = false;

@@ -198,7 +198,7 @@ PrintOutcome OfferPdf(const PrintJob& job, QWidget* parent, const PrintHooks& ho
   }
 }
 
-PrintOutcome PrintPage(ElementState& state, bool stretch, QWidget* parent, const PrintHooks& hooks,
+PrintOutcome PrintPage(const ElementState& state, bool stretch, QWidget* parent, const PrintHooks& hooks,
                        bool yieldAfterCursor) {
   PrintJob job;
   job.Render = [&](QPrinter& printer) { return RenderPatternPage(state, stretch, printer); };
@@ -227,7 +227,7 @@ PrintOutcome PrintOnDefaultPrinter(const PrintJob& job, QWidget* parent, const P
 
 
 
-bool RenderPatternPage(ElementState& state, bool stretch, QPrinter& printer) {
+bool RenderPatternPage(const ElementState& state, bool stretch, QPrinter& printer) {
   // The painter's origin is the printable area's top-left corner.
   const QRectF area = printer.pageRect(QPrinter::DevicePixel);
   const PageArea page{area.width(), area.height(), static_cast<double>(printer.resolution()),
@@ -272,23 +272,23 @@ QString PrintProblemMessage(PrintProblem problem, const QString& name, const QSt
   return detail.isEmpty() ? pdfError : QStringLiteral("%1\n\n%2").arg(pdfError, detail);
 }
 
-PrintOutcome PrintSquareTiling(ElementState& state, bool stretch, QWidget* parent,
+PrintOutcome PrintSquareTiling(const ElementState& state, bool stretch, QWidget* parent,
                                const PrintHooks& hooks) {
   // The square grid gives the event loop its one turn right after the hourglass.
   return PrintPage(state, stretch, parent, hooks, true);
 }
 
-PrintOutcome PrintHexTiling(ElementState& state, bool stretch, QWidget* parent,
+PrintOutcome PrintHexTiling(const ElementState& state, bool stretch, QWidget* parent,
                             const PrintHooks& hooks) {
   return PrintPage(state, stretch, parent, hooks, false);
 }
 
-PrintOutcome PrintPentagon(ElementState& state, bool stretch, QWidget* parent,
+PrintOutcome PrintPentagon(const ElementState& state, bool stretch, QWidget* parent,
                            const PrintHooks& hooks) {
   return PrintPage(state, stretch, parent, hooks, false);
 }
 
-PrintOutcome PrintPattern(ElementState& state, bool stretch, QWidget* parent,
+PrintOutcome PrintPattern(const ElementState& state, bool stretch, QWidget* parent,
                           const PrintHooks& hooks) {
   switch (FamilyOf(state.ElementType)) {
     case TilingFamily::HexGrid:

@@ -85,7 +85,7 @@ PrintOutcome PrintOnDefaultPrinter(const PrintJob& job, QWidget* parent, const P
                                    bool yieldAfterCursor = false);
 
 /** Draws the page on the printer's printable area and ends the document; false on failure. */
-bool RenderPatternPage(ElementState& state, bool stretch, QPrinter& printer);
+bool RenderPatternPage(const ElementState& state, bool stretch, QPrinter& printer);
 
 /** How long the look-up of the default printer may take before the server counts as silent. */
 inline constexpr int kPrinterLookupTimeoutMs = 3000;
@@ -99,15 +99,15 @@ inline constexpr int kPrintJobTimeoutMs = 30000;
 QString PrintProblemMessage(PrintProblem problem, const QString& name, const QString& detail = {});
 
 /** The three print routines, one per tiling family. */
-PrintOutcome PrintSquareTiling(ElementState& state, bool stretch, QWidget* parent,
+PrintOutcome PrintSquareTiling(const ElementState& state, bool stretch, QWidget* parent,
                                const PrintHooks& hooks = {});
-PrintOutcome PrintHexTiling(ElementState& state, bool stretch, QWidget* parent,
+PrintOutcome PrintHexTiling(const ElementState& state, bool stretch, QWidget* parent,
                             const PrintHooks& hooks = {});
-PrintOutcome PrintPentagon(ElementState& state, bool stretch, QWidget* parent,
+PrintOutcome PrintPentagon(const ElementState& state, bool stretch, QWidget* parent,
                            const PrintHooks& hooks = {});
 
 /** File > "&Print": the routine of the element type's family. */
-PrintOutcome PrintPattern(ElementState& state, bool stretch, QWidget* parent,
+PrintOutcome PrintPattern(const ElementState& state, bool stretch, QWidget* parent,
                           const PrintHooks& hooks = {});
 
 }  // namespace vantrel
