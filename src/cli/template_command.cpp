@@ -3,9 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
+#include <new>
 #include <optional>
 
 #include "cli/exit_status.h"
@@ -22,6 +26,16 @@ QString Tr(const char* text) { return QCoreApplication::translate("vantrel::Temp
 const QString kWidth = QStringLiteral("width-mm");
 const QString kSpacing = QStringLiteral("spacing-mm");
 const QString kPage = QStringLiteral("page");
+const QString kMinSpacing = QStringLiteral("min-spacing-mm");
+const QString kPagesOk = QStringLiteral("pages-ok");
+
+QString FullPath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+
+void PrintWarning(const QString& text) {
+  const QByteArray line = (QStringLiteral("vantrel: ") + text + QLatin1Char('\n')).toLocal8Bit();
+  std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+  std::fflush(stderr);
+}
 
 /** A number in [low, high] from an option's text, or nothing. */
 std::optional<double> NumberIn(const QString& text, double low, double high) {
@@ -56,6 +70,21 @@ CommandResult Run(const CommandRequest& request) {
     if (!s) return fail(kExitBadArguments, Tr("--spacing-mm takes a spacing from 0.5 to 100 mm, not '%1'.").arg(o.value(kSpacing)));
     settings.Stitching.SpacingMm = *s;
   }
+  if (o.isSet(kMinSpacing)) {
+    const auto m = NumberIn(o.value(kMinSpacing), 0.1, 50.0);
+    if (!m)
+      return fail(kExitBadArguments,
+                  Tr("--min-spacing-mm takes a spacing from 0.1 to 50 mm, not '%1'.").arg(o.value(kMinSpacing)));
+    settings.Stitching.MinSpacingMm = *m;
+  }
+  int pagesOk = kSheetPageBound;
+  if (o.isSet(kPagesOk)) {
+    bool ok = false;
+    pagesOk = o.value(kPagesOk).toInt(&ok);
+    if (!ok || pagesOk < 1)
+      return fail(kExitBadArguments,
+                  Tr("--pages-ok takes a number of pages from 1 up, not '%1'.").arg(o.value(kPagesOk)));
+  }
   if (o.isSet(kPage)) {
     // As for --export: a paper name, then ",landscape" or ",portrait" if wanted.
     const QStringList parts = o.value(kPage).split(QLatin1Char(','));
@@ -75,23 +104,59 @@ CommandResult Run(const CommandRequest& request) {
   }
 
   QString error;
-  const std::optional<Design> design = ReadDesignFile(request.Design, &error);
+  const std::optional<Design> design = ReadDesignFile(FullPath(request.Design), &error);
   if (!design) return fail(kExitBadDesign, error);
-  const StitchTemplate t = BuildStitchTemplate(*design, settings.Stitching);
-  if (t.Stitches.empty())
-    return fail(kExitBadDesign, Tr("%1: the design has no filled areas, so there is nothing to stitch.")
-                                    .arg(QDir::toNativeSeparators(QFileInfo(request.Design).absoluteFilePath())));
-  QByteArray bytes;
-  if (suffix == QLatin1String("svg")) {
-    bytes = TemplateSvg(t);
-  } else if (suffix == QLatin1String("csv")) {
-    bytes = StitchCsv(t);
-  } else {
-    bytes = TemplatePdf(t, settings, &error);
-    if (bytes.isEmpty()) return fail(kExitCannotWrite, Tr("Cannot make the template: %1").arg(error));
+  const QString out = FullPath(request.Output);
+  try {
+    const StitchTemplate t = BuildStitchTemplate(*design, settings.Stitching);
+    if (t.RefusedSideMm > 0.0)
+      return fail(kExitBadArguments,
+                  Tr("That size makes the piece %1 mm on its longer side; the largest is %2 mm. "
+                     "Give a smaller --width-mm or --spacing-mm.")
+                      .arg(t.RefusedSideMm, 0, 'f', 0)
+                      .arg(kLargestPieceMm, 0, 'f', 0));
+    if (t.Stitches.empty())
+      return fail(kExitBadDesign, Tr("%1: the design has no filled areas, so there is nothing to stitch.")
+                                      .arg(FullPath(request.Design)));
+    const bool pdf = suffix == QLatin1String("pdf");
+    if (pdf && settings.HoleSheets) {
+      const SheetLayout sheets = SheetsFor(t, settings);
+      const int count = static_cast<int>(sheets.Tiles.size());
+      if (count > pagesOk)
+        return fail(kExitBadArguments,
+                    Tr("The hole sheets take %1 pages (%2 x %3), more than %4; give --pages-ok %5 to make them, "
+                       "or a smaller size.")
+                        .arg(CountText(count))
+                        .arg(sheets.Rows)
+                        .arg(sheets.Cols)
+                        .arg(pagesOk)
+                        .arg(count));
+    }
+    if (const std::string warning = SpacingWarning(t); !warning.empty())
+      PrintWarning(QString::fromStdString(warning));
+    QByteArray bytes;
+    if (suffix == QLatin1String("svg")) {
+      bytes = TemplateSvg(t);
+    } else if (suffix == QLatin1String("csv")) {
+      bytes = StitchCsv(t);
+    } else {
+      // On a terminal the pages count up on one line; a script's error output gets none of it.
+      TemplateProgress progress;
+      if (isatty(STDERR_FILENO) == 1)
+        progress = [](int done, int pages) {
+          std::fprintf(stderr, "\rvantrel: page %d of %d", done, pages);
+          if (done == pages) std::fputc('\n', stderr);
+          std::fflush(stderr);
+        };
+      bytes = TemplatePdf(t, settings, &error, progress);
+      if (bytes.isEmpty()) return fail(kExitCannotWrite, Tr("Cannot make the template %1: %2").arg(out, error));
+    }
+    if (const Result written = SafeWrite::WriteAll(request.Output, bytes); !written)
+      return fail(ExitStatusOf(written), written.Error);
+  } catch (const std::bad_alloc&) {
+    // Nothing is written before the whole template is made, so the old file stays as it was.
+    return fail(kExitCannotWrite, Tr("\"%1\" could not be written: there is not enough memory").arg(out));
   }
-  if (const Result written = SafeWrite::WriteAll(request.Output, bytes); !written)
-    return fail(ExitStatusOf(written), written.Error);
   return {};
 }
 
@@ -109,6 +174,15 @@ HeadlessCommand TemplateCommand() {
                          QStringLiteral("S")),
       QCommandLineOption(kPage, Tr("Template: the paper, A4 (default), A3, Letter or Legal, with ',landscape' if wanted."),
                          QStringLiteral("A4[,landscape]")),
+      QCommandLineOption(kMinSpacing,
+                         Tr("Template: warn when holes lie closer than S mm, the smallest spacing the needle "
+                            "can pierce (default 2)."),
+                         QStringLiteral("S")),
+      QCommandLineOption(kPagesOk,
+                         Tr("Template: allow up to N pages of hole sheets in a PDF (without it, more than %1 are "
+                            "refused).")
+                             .arg(kSheetPageBound),
+                         QStringLiteral("N")),
   };
   c.Run = Run;
   return c;

@@ -1,10 +1,13 @@
 #include "io/stitch_csv.h"
 
-
 namespace vantrel {
 
 QByteArray StitchCsv(const StitchTemplate& t) {
-  QByteArray csv(kStitchCsvHeader);
+  QByteArray csv;
+  // A comment line before the header, as spreadsheet and data tools skip it when asked to.
+  if (const std::string warning = SpacingWarning(t); !warning.empty())
+    csv += "# " + QByteArray::fromStdString(warning) + "\r\n";
+  csv += kStitchCsvHeader;
   csv.reserve(static_cast<qsizetype>(t.Stitches.size()) * 32 + csv.size());
   csv += "\r\n";
   for (std::size_t i = 0; i < t.Stitches.size(); ++i) {

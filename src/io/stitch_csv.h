@@ -1,7 +1,8 @@
 #pragma once
 // The stitch list as CSV, one row per stitch in stitching order: step, colour
 // number, from hole, to hole, the stitch's length on the front and the thread
-// used so far (tails and back hops included, no waste allowance), in mm.
+// used so far (tails and back hops included, no waste allowance), in mm. A
+// warning about holes too close comes first as a line starting with "# ".
 
 #include <QByteArray>
 #include <QString>

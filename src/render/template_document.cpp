@@ -15,6 +15,8 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 
 #include "render/painter_surface.h"
 
@@ -293,6 +295,16 @@ void DrawHeaderAndFooter(QPainter& p, const PageScale& s, const SheetLayout& lay
   p.drawText(s.Rect(left + kScaleBarMm + 4.0, barTop - 2.0, right - left - kScaleBarMm - 4.0, 6.0),
              Qt::AlignLeft | Qt::AlignVCenter,
              Tr("50 mm (1.97 in): measure this bar; it must be 50 mm long, printed at 100 %"));
+}
+
+/** The spacing warning in red under the scale bar's caption. */
+void DrawWarning(QPainter& p, const PageScale& s, const SheetLayout& layout, const QString& warning) {
+  const double left = layout.MarginMm + kScaleBarMm + 4.0;
+  const double top = layout.PaperHeightMm - layout.MarginMm - kSheetFooterMm + 7.0;
+  p.setPen(QColor(176, 0, 0));
+  p.setFont(SheetFont(7.0, true));
+  p.drawText(s.Rect(left, top, layout.PaperWidthMm - layout.MarginMm - left, kSheetFooterMm - 7.0),
+             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, warning);
 }
 
 void DrawCross(QPainter& p, const PageScale& s, QPointF c) {
@@ -587,8 +599,8 @@ std::vector<InstructionLine> InstructionLines(const StitchTemplate& t, const Tem
     lines.push_back({K::Text, Tr("Holes: %1; smallest hole spacing: %2")
                                   .arg(CountText(static_cast<long long>(t.Holes.size())),
                                        LengthText(t.SmallestSpacingMm))});
-    if (!t.Holes.empty() && t.SmallestSpacingMm < kSmallestSafeSpacingMm)
-      lines.push_back({K::Text, Tr("Warning: holes closer than 3 mm may tear the card; choose a larger piece.")});
+    if (const std::string warning = SpacingWarning(t); !warning.empty())
+      lines.push_back({K::Text, QString::fromStdString(warning)});
     lines.push_back({K::Text, Tr("Stitches: %1 in %2 threads (one thread per filled area and cell)")
                                   .arg(CountText(t.Total.Stitches), CountText(t.Total.Families))});
     lines.push_back({K::Text, Tr("Thread: fronts, back hops, %1 mm tails at each end of every thread, and %2 % for waste")
@@ -665,7 +677,7 @@ int TemplatePageCount(const StitchTemplate& t, const TemplateSettings& settings)
 }
 
 bool RenderTemplate(const StitchTemplate& t, const TemplateSettings& settings, QPagedPaintDevice& device,
-                    QString* error) {
+                    QString* error, const TemplateProgress& progress) {
   auto fail = [&](const QString& why) {
     if (error) *error = why;
     return false;
@@ -697,32 +709,47 @@ bool RenderTemplate(const StitchTemplate& t, const TemplateSettings& settings, Q
   const int pages = sheets + static_cast<int>(instructionPages.size());
   if (pages == 0) return fail(Tr("Nothing is chosen to include."));
 
-  QPainter p;
-  if (!p.begin(&device)) return fail(Tr("The document could not be started."));
-  p.setRenderHint(QPainter::Antialiasing, true);
-  // The page's device units per mm: the paper's width over its width in mm.
-  const PageScale s{device.width() / paper.width(),
-                    std::max(1.0, std::round(kPdfResolution / static_cast<double>(device.logicalDpiX())))};
-  int page = 0;
-  auto nextPage = [&]() {
-    if (page++ > 0) device.newPage();
-  };
-  for (int i = 0; i < sheets; ++i) {
-    nextPage();
-    const SheetTile& tile = layout.Tiles[static_cast<std::size_t>(i)];
-    DrawHoleSheet(p, s, t, settings, layout, tile);
-    DrawHeaderAndFooter(p, s, layout, SheetLabel(layout, tile), page, pages);
+  // Out of memory, an active painter cannot be ended (that writes the page once
+  // more) nor destroyed (its destructor ends it): it is given up, and the device,
+  // whose destructor drops the unfinished document, goes with the caller.
+  auto owner = std::make_unique<QPainter>();
+  QPainter& p = *owner;
+  try {
+    if (!p.begin(&device)) return fail(Tr("The document could not be started."));
+    p.setRenderHint(QPainter::Antialiasing, true);
+    // The page's device units per mm: the paper's width over its width in mm.
+    const PageScale s{device.width() / paper.width(),
+                      std::max(1.0, std::round(kPdfResolution / static_cast<double>(device.logicalDpiX())))};
+    // Every hole sheet carries the warning, since a maker may print the sheets alone.
+    const QString warning = QString::fromStdString(SpacingWarning(t));
+    int page = 0;
+    auto nextPage = [&]() {
+      if (page++ > 0) device.newPage();
+    };
+    for (int i = 0; i < sheets; ++i) {
+      nextPage();
+      const SheetTile& tile = layout.Tiles[static_cast<std::size_t>(i)];
+      DrawHoleSheet(p, s, t, settings, layout, tile);
+      DrawHeaderAndFooter(p, s, layout, SheetLabel(layout, tile), page, pages);
+      if (!warning.isEmpty()) DrawWarning(p, s, layout, warning);
+      if (progress) progress(page, pages);
+    }
+    for (const auto& lines : instructionPages) {
+      nextPage();
+      DrawInstructionPage(p, s, t, layout, lines);
+      DrawHeaderAndFooter(p, s, layout, Tr("Stitching instructions"), page, pages);
+      if (progress) progress(page, pages);
+    }
+    if (!p.end()) return fail(Tr("The document could not be finished."));
+  } catch (const std::bad_alloc&) {
+    if (p.isActive()) (void)owner.release();
+    throw;
   }
-  for (const auto& lines : instructionPages) {
-    nextPage();
-    DrawInstructionPage(p, s, t, layout, lines);
-    DrawHeaderAndFooter(p, s, layout, Tr("Stitching instructions"), page, pages);
-  }
-  if (!p.end()) return fail(Tr("The document could not be finished."));
   return true;
 }
 
-QByteArray TemplatePdf(const StitchTemplate& t, const TemplateSettings& settings, QString* error) {
+QByteArray TemplatePdf(const StitchTemplate& t, const TemplateSettings& settings, QString* error,
+                       const TemplateProgress& progress) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -731,7 +758,7 @@ QByteArray TemplatePdf(const StitchTemplate& t, const TemplateSettings& settings
     pdf.setResolution(kPdfResolution);
     pdf.setCreator(QStringLiteral("Vantrel"));
     pdf.setTitle(Tr("Stitching template"));
-    if (!RenderTemplate(t, settings, pdf, error)) return {};
+    if (!RenderTemplate(t, settings, pdf, error, progress)) return {};
   }
   return bytes;
 }
@@ -752,6 +779,18 @@ QByteArray TemplateSvg(const StitchTemplate& t) {
   xml.writeAttribute(QStringLiteral("height"), h + QStringLiteral("mm"));
   xml.writeAttribute(QStringLiteral("viewBox"), QStringLiteral("%1 %1 %2 %3").arg(mm(-b), w, h));
   xml.writeTextElement(QStringLiteral("title"), Tr("Vantrel hole sheet, %1 x %2 mm").arg(mm(t.WidthMm), mm(t.HeightMm)));
+  if (const std::string warning = SpacingWarning(t); !warning.empty()) {
+    // In the card's border above the holes, where it shows in any viewer.
+    xml.writeStartElement(QStringLiteral("text"));
+    xml.writeAttribute(QStringLiteral("id"), QStringLiteral("warning"));
+    xml.writeAttribute(QStringLiteral("x"), mm(-b + 1.0));
+    xml.writeAttribute(QStringLiteral("y"), mm(-b + 3.0));
+    xml.writeAttribute(QStringLiteral("font-family"), QStringLiteral("sans-serif"));
+    xml.writeAttribute(QStringLiteral("font-size"), QStringLiteral("2"));
+    xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("#B00000"));
+    xml.writeCharacters(QString::fromStdString(warning));
+    xml.writeEndElement();
+  }
 
   // The lines, one path per colour; every stitch from hole to hole.
   xml.writeStartElement(QStringLiteral("g"));

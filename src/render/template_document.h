@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "model/stitching/sheet_layout.h"
@@ -34,6 +35,12 @@ struct TemplateSettings {
   bool Instructions = true;
   bool Summary = true;
 };
+
+/** Hole-sheet pages made without asking (the window) or without --pages-ok (the command line). */
+constexpr int kSheetPageBound = 50;
+
+/** Told after each page is drawn: the pages done and the pages in all. */
+using TemplateProgress = std::function<void(int done, int pages)>;
 
 /** The paper's size in mm as it lies (orientation applied). */
 QSizeF PaperSizeMm(const TemplateSettings& settings);
@@ -61,11 +68,11 @@ int TemplatePageCount(const StitchTemplate& stitches, const TemplateSettings& se
  * settings' paper with no margins of its own. False, with `error` set, on failure.
  */
 bool RenderTemplate(const StitchTemplate& stitches, const TemplateSettings& settings,
-                    QPagedPaintDevice& device, QString* error);
+                    QPagedPaintDevice& device, QString* error, const TemplateProgress& progress = {});
 
-/** The whole document as PDF bytes; empty on failure. */
+/** The whole document as PDF bytes; empty on failure. Out of memory throws std::bad_alloc. */
 QByteArray TemplatePdf(const StitchTemplate& stitches, const TemplateSettings& settings,
-                       QString* error);
+                       QString* error, const TemplateProgress& progress = {});
 
 /** The hole sheet at true scale as SVG: one layer of holes (with numbers), one of lines. */
 QByteArray TemplateSvg(const StitchTemplate& stitches);

@@ -229,6 +229,59 @@ TEST(StitchTemplateTest, ThreadStartsAreEachThreadsFirstHoleByHole) {
   EXPECT_TRUE(ThreadStarts(BuildStitchTemplate(StartDesign(), StitchOptions{})).empty());
 }
 
+// The pieces small enough to merge line ends, and the default size, of the largest pattern.
+class MergedHoleOrderTest : public ::testing::TestWithParam<double> {};
+
+TEST_P(MergedHoleOrderTest, NoStitchStartsInTheHoleTheThreadWentDown) {
+  StitchOptions options;
+  options.WidthMm = GetParam();
+  const Design d = FullDesign(0, 10, 10, 20);
+  const StitchTemplate t = BuildStitchTemplate(d, options);
+  ASSERT_FALSE(t.Stitches.empty());
+  for (const StitchFamily& f : t.Families) {
+    for (int i = 0; i < f.StitchCount; ++i) {
+      const Stitch& s = t.Stitches[static_cast<std::size_t>(f.FirstStitch + i)];
+      ASSERT_NE(s.From, s.To) << "stitch " << f.FirstStitch + i + 1;
+      if (i > 0) {
+        EXPECT_NE(s.From, t.Stitches[static_cast<std::size_t>(f.FirstStitch + i - 1)].To)
+            << "stitch " << f.FirstStitch + i + 1;
+      }
+    }
+  }
+  // Every line drawn is a stitch or counted as left out.
+  ElementState state;
+  RecordingSurface area;
+  ApplyDesign(d, state, area);
+  RecordingSurface display(4000, 4000);
+  DrawPattern(state, display, false, ColorMode::Recorded);
+  EXPECT_EQ(t.Stitches.size() + static_cast<std::size_t>(t.DroppedLines), display.Lines().size());
+  EXPECT_EQ(static_cast<std::size_t>(t.Total.Stitches), t.Stitches.size());
+  EXPECT_EQ(HolesTooClose(t), t.SmallestSpacingMm < kNeedleSpacingMm);
+  EXPECT_EQ(SpacingWarning(t).empty(), !HolesTooClose(t) && t.DroppedLines == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, MergedHoleOrderTest, ::testing::Values(10.0, 25.0, 400.0),
+                         [](const auto& info) { return "Width" + std::to_string(static_cast<int>(info.param)) + "Mm"; });
+
+TEST(StitchTemplateTest, EverySizeChoiceKeepsTheLongerSideWithinTheLimit) {
+  const Design d = FullDesign(0, 10, 10, 20);
+  StitchOptions bySpacing;
+  bySpacing.SpacingMm = 100.0;
+  const StitchTemplate refused = BuildStitchTemplate(d, bySpacing);
+  EXPECT_GT(refused.RefusedSideMm, kLargestPieceMm);
+  EXPECT_TRUE(refused.Holes.empty());
+  EXPECT_TRUE(refused.Stitches.empty());
+  // A piece twice as tall as wide: its width may be only half the limit.
+  Design tall = FullDesign(0, 1, 2, 4);
+  StitchOptions byWidth;
+  byWidth.WidthMm = 0.6 * kLargestPieceMm;
+  EXPECT_NEAR(BuildStitchTemplate(tall, byWidth).RefusedSideMm, 1.2 * kLargestPieceMm, 1.0);
+  byWidth.WidthMm = 0.5 * kLargestPieceMm;
+  const StitchTemplate fits = BuildStitchTemplate(tall, byWidth);
+  EXPECT_EQ(fits.RefusedSideMm, 0.0);
+  EXPECT_NEAR(fits.HeightMm, kLargestPieceMm, 1e-6);
+}
+
 TEST(StitchTemplateTest, EmptyDesignHasNothingToStitch) {
   const StitchTemplate t = BuildStitchTemplate(StartDesign(), StitchOptions{});
   EXPECT_TRUE(t.Holes.empty());

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +20,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <QCoreApplication>
@@ -340,6 +342,10 @@ class TemplateDialogTest : public ::testing::Test {
       return answer_;
     };
     hooks.ShowError = [this](QWidget*, const QString& message) { errors_ << message; };
+    hooks.AskToGoOn = [this](QWidget*, const QString& question) {
+      questions_ << question;
+      return goOn_;
+    };
     hooks.Print.OpenPrinter = [] { return std::unique_ptr<QPrinter>(); };
     hooks.Print.AskWhatToDo = [this](QWidget*, PrintProblem problem, const QString&) {
       problems_.push_back(problem);
@@ -360,6 +366,8 @@ class TemplateDialogTest : public ::testing::Test {
   QString answer_;
   QString suggested_;
   QStringList errors_;
+  QStringList questions_;
+  bool goOn_ = false;
   std::vector<PrintProblem> problems_;
 };
 
@@ -409,6 +417,62 @@ TEST_F(TemplateDialogTest, SavesEachFormatWholeAndReportsAFailedSave) {
   EXPECT_TRUE(errors_[0].contains(QStringLiteral("t.pdf")));
   EXPECT_FALSE(QFile::exists(answer_));
   EXPECT_TRUE(errors_.size() == 1 && dialog_->isVisible());
+}
+
+TEST_F(TemplateDialogTest, AsksBeforeManySheetPagesAndShowsTheProgressOfALongOne) {
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  const QString facts = dialog_->Facts()->text();
+  dialog_->WidthBox()->selectAll();
+  QTest::keyClicks(dialog_->WidthBox(), QStringLiteral("1500"));
+  Settle(facts);
+  const int sheets = static_cast<int>(SheetsFor(dialog_->Template(), dialog_->Settings()).Tiles.size());
+  ASSERT_GT(sheets, kSheetPageBound);
+
+  answer_ = dir_.filePath(QStringLiteral("large.pdf"));
+  QTest::mouseClick(dialog_->SavePdfButton(), Qt::LeftButton);
+  ASSERT_EQ(questions_.size(), 1);
+  EXPECT_TRUE(questions_[0].contains(QStringLiteral("take %1 pages").arg(sheets))) << questions_[0].toStdString();
+  EXPECT_FALSE(QFile::exists(answer_));
+  QTest::mouseClick(dialog_->PrintButton(), Qt::LeftButton);
+  EXPECT_EQ(questions_.size(), 2);
+  EXPECT_TRUE(problems_.empty());
+
+  // Yes: the pages are made, with a progress window that counts them.
+  goOn_ = true;
+  int shownMaximum = 0, shownValue = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* progress = dialog_->findChild<QProgressDialog*>(QStringLiteral("TemplateProgress"))) {
+      shownMaximum = progress->maximum();
+      shownValue = std::max(shownValue, progress->value());
+    }
+  });
+  watch.start(0);
+  QTest::mouseClick(dialog_->SavePdfButton(), Qt::LeftButton);
+  watch.stop();
+  const int pages = TemplatePageCount(dialog_->Template(), dialog_->Settings());
+  EXPECT_EQ(PdfPages(answer_), pages);
+  EXPECT_EQ(shownMaximum, pages);
+  EXPECT_GT(shownValue, 0);
+  EXPECT_TRUE(errors_.isEmpty());
+}
+
+TEST_F(TemplateDialogTest, TheNeedlesSpacingDecidesTheWarning) {
+  ASSERT_FALSE(dialog_->SpacingWarning()->isVisibleTo(dialog_.get()));
+  const double closest = dialog_->Template().SmallestSpacingMm;
+  dialog_->MinSpacingBox()->selectAll();
+  QTest::keyClicks(dialog_->MinSpacingBox(), QString::number(std::ceil(closest + 1.0)));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dialog_->SpacingWarning()->isVisibleTo(dialog_.get()); }, 10000));
+  EXPECT_TRUE(dialog_->SpacingWarning()->text().contains(QStringLiteral("a needle can pierce")));
+  // The CSV says so too.
+  answer_ = dir_.filePath(QStringLiteral("warned.csv"));
+  QTest::mouseClick(dialog_->SaveCsvButton(), Qt::LeftButton);
+  QFile csv(answer_);
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(csv.readLine().startsWith("# Warning"));
+  dialog_->MinSpacingBox()->selectAll();
+  QTest::keyClicks(dialog_->MinSpacingBox(), QStringLiteral("0.5"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog_->SpacingWarning()->isVisibleTo(dialog_.get()); }, 10000));
 }
 
 TEST_F(TemplateDialogTest, PrintWithoutAPrinterOffersTheSamePagesAsPdf) {

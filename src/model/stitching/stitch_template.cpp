@@ -260,26 +260,45 @@ StitchTemplate BuildAt(const Layout& layout, double widthMm, const StitchOptions
     // rim: chord j runs from rim point j to j + step, and the hops join neighbours.
     running += options.TailMm;
     int previous = -1;
+    bool upAtA = true;
     for (int i = 0; i < shape.Lines; ++i) {
       const auto [a, b] = ends[first + static_cast<std::size_t>(i)];
+      if (shape.Circle) {
+        const int next = ends[first + static_cast<std::size_t>((i + 1) % shape.Lines)].first;
+        if (next != a) guides.insert({std::min(a, next), std::max(a, next)});
+      }
+      if (a == b) {
+        ++t.DroppedLines;
+        upAtA = !upAtA;
+        continue;
+      }
       Stitch s;
-      s.From = i % 2 == 0 ? a : b;
-      s.To = i % 2 == 0 ? b : a;
+      s.From = upAtA ? a : b;
+      s.To = upAtA ? b : a;
+      // Where close holes merged, the next line may start in the hole the thread
+      // just went down; it comes up at its other end instead and the zigzag goes on from there.
+      if (s.From == previous) {
+        std::swap(s.From, s.To);
+        upAtA = !upAtA;
+      }
+      upAtA = !upAtA;
       s.Family = familyIndex;
       s.FrontMm = Distance(t.Holes[static_cast<std::size_t>(s.From)], t.Holes[static_cast<std::size_t>(s.To)]);
       s.BackMm = previous < 0 ? 0.0
                               : Distance(t.Holes[static_cast<std::size_t>(previous)],
                                          t.Holes[static_cast<std::size_t>(s.From)]);
       running += s.FrontMm + s.BackMm;
-      if (i == shape.Lines - 1) running += options.TailMm;
       s.RunningMm = running;
       previous = s.To;
       t.Stitches.push_back(s);
-      if (shape.Circle) {
-        const int next = ends[first + static_cast<std::size_t>((i + 1) % shape.Lines)].first;
-        if (next != a) guides.insert({std::min(a, next), std::max(a, next)});
-      }
     }
+    family.StitchCount = static_cast<int>(t.Stitches.size()) - family.FirstStitch;
+    if (family.StitchCount == 0) {
+      running -= options.TailMm;
+      continue;
+    }
+    running += options.TailMm;
+    t.Stitches.back().RunningMm = running;
     if (!shape.Circle)
       for (const auto& [p, q] : {std::pair{family.EdgeHoles[0], family.EdgeHoles[1]},
                                 std::pair{family.EdgeHoles[2], family.EdgeHoles[3]}})
@@ -328,6 +347,15 @@ StitchTemplate BuildStitchTemplate(const ElementState& state, const StitchOption
     const StitchTemplate probe = BuildAt(layout, kSpacingProbeMm, options);
     if (probe.SmallestSpacingMm > 0.0) width = kSpacingProbeMm * options.SpacingMm / probe.SmallestSpacingMm;
   }
+  const double span = layout.Width > 0.0 ? layout.Width : layout.Height;
+  const double side = span > 0.0 ? width * std::max(layout.Width, layout.Height) / span : width;
+  if (side > kLargestPieceMm * (1.0 + 1e-9)) {
+    StitchTemplate refused;
+    refused.Options = options;
+    refused.Options.WidthMm = width;
+    refused.RefusedSideMm = side;
+    return refused;
+  }
   StitchTemplate t = BuildAt(layout, width, options);
   t.Options.WidthMm = width;
   return t;
@@ -351,6 +379,28 @@ std::vector<ThreadStart> ThreadStarts(const StitchTemplate& stitches) {
   std::stable_sort(starts.begin(), starts.end(),
                    [](const ThreadStart& a, const ThreadStart& b) { return a.Hole < b.Hole; });
   return starts;
+}
+
+bool HolesTooClose(const StitchTemplate& t) {
+  return t.Holes.size() > 1 && t.SmallestSpacingMm < t.Options.MinSpacingMm;
+}
+
+std::string SpacingWarning(const StitchTemplate& t) {
+  std::string text;
+  char line[256];
+  if (HolesTooClose(t)) {
+    std::snprintf(line, sizeof line,
+                  "Warning: the closest holes are %.2f mm apart, less than the %.1f mm a needle can pierce; "
+                  "choose a larger piece.",
+                  t.SmallestSpacingMm, t.Options.MinSpacingMm);
+    text = line;
+  }
+  if (t.DroppedLines > 0) {
+    std::snprintf(line, sizeof line, "%s%d lines are so short that both ends are one hole; they are left out.",
+                  text.empty() ? "Warning: " : " ", t.DroppedLines);
+    text += line;
+  }
+  return text;
 }
 
 std::string FormatThread(double mm) {

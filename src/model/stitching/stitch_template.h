@@ -18,6 +18,10 @@ namespace vantrel {
 constexpr double kHoleMergeMm = 0.1;
 /** Below this spacing between holes the card tears. */
 constexpr double kSmallestSafeSpacingMm = 3.0;
+/** Holes closer than this cannot be pierced one beside the other by a needle. */
+constexpr double kNeedleSpacingMm = 2.0;
+/** The longer side of the finished piece, however its size is chosen, is at most this. */
+constexpr double kLargestPieceMm = 5000.0;
 constexpr double kMmPerInch = 25.4;
 
 struct StitchOptions {
@@ -29,6 +33,8 @@ struct StitchOptions {
   double TailMm = 30.0;
   /** Extra thread on top of all the rest, in percent. */
   double WastePercent = 10.0;
+  /** Holes closer than this are warned of: the smallest spacing the maker's needle can pierce. */
+  double MinSpacingMm = kNeedleSpacingMm;
 };
 
 /** One line of the picture: a front stitch from hole From to hole To (indices from 0). */
@@ -87,7 +93,20 @@ struct StitchTemplate {
   /** Guide lines along the edges the holes lie on, as hole index pairs. */
   std::vector<std::pair<int, int>> Guides;
   StitchOptions Options;
+  /**
+   * Above 0 when the size asked for makes the piece's longer side this many mm,
+   * beyond kLargestPieceMm: nothing is built then.
+   */
+  double RefusedSideMm = 0.0;
+  /** Lines whose two ends fell into one hole: no stitch can be made of them, so they are left out. */
+  int DroppedLines = 0;
 };
+
+/** True when the template's closest holes lie nearer than its options' needle spacing. */
+bool HolesTooClose(const StitchTemplate& stitches);
+
+/** The one-line warning about holes too close or lines dropped; empty when there is none. */
+std::string SpacingWarning(const StitchTemplate& stitches);
 
 /**
  * The template of the pattern that DrawPattern draws for the state (without

@@ -3,16 +3,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
+#include <new>
 
 #include "io/safe_write.h"
 #include "io/stitch_csv.h"
@@ -52,6 +57,14 @@ TemplateDialog::TemplateDialog(const Design& design, const QString& baseName, QW
   spacing_->setSuffix(tr(" mm"));
   spacing_->setToolTip(tr("The smallest distance between two holes"));
   sizeForm->addRow(bySpacing_, spacing_);
+  minSpacing_ = new QDoubleSpinBox(size);
+  minSpacing_->setObjectName(QStringLiteral("TemplateMinSpacing"));
+  minSpacing_->setDecimals(1);
+  minSpacing_->setRange(0.1, 50.0);
+  minSpacing_->setValue(kNeedleSpacingMm);
+  minSpacing_->setSuffix(tr(" mm"));
+  minSpacing_->setToolTip(tr("Holes closer than this are warned of: the smallest spacing your needle can pierce"));
+  sizeForm->addRow(tr("&Needle's smallest spacing:"), minSpacing_);
   layout->addWidget(size);
 
   auto* paperBox = new QGroupBox(tr("Paper"), this);
@@ -105,7 +118,7 @@ TemplateDialog::TemplateDialog(const Design& design, const QString& baseName, QW
   facts_->setTextFormat(Qt::PlainText);
   facts_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(facts_);
-  warning_ = new QLabel(tr("Holes closer than 3 mm may tear the card: choose a larger piece."), this);
+  warning_ = new QLabel(this);
   warning_->setObjectName(QStringLiteral("TemplateSpacingWarning"));
   warning_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));
   warning_->setWordWrap(true);
@@ -123,7 +136,14 @@ TemplateDialog::TemplateDialog(const Design& design, const QString& baseName, QW
   connect(savePdf_, &QPushButton::clicked, this, [this] { AskAndSave(QStringLiteral("pdf"), tr("PDF files (*.pdf)")); });
   connect(saveSvg_, &QPushButton::clicked, this, [this] { AskAndSave(QStringLiteral("svg"), tr("SVG files (*.svg)")); });
   connect(saveCsv_, &QPushButton::clicked, this, [this] { AskAndSave(QStringLiteral("csv"), tr("CSV files (*.csv)")); });
-  connect(print_, &QPushButton::clicked, this, [this] { PrintTemplate(Template(), Settings(), this, hooks_.Print); });
+  connect(print_, &QPushButton::clicked, this, [this] {
+    if (!PagesAccepted()) return;
+    try {
+      PrintTemplate(Template(), Settings(), this, hooks_.Print);
+    } catch (const std::bad_alloc&) {
+      Fail(tr("The template could not be printed: there is not enough memory."));
+    }
+  });
 
   // Typing in a box rebuilds once the typing pauses.
   refresh_ = new QTimer(this);
@@ -134,6 +154,7 @@ TemplateDialog::TemplateDialog(const Design& design, const QString& baseName, QW
   connect(byWidth_, &QRadioButton::toggled, this, changed);
   connect(width_, &QDoubleSpinBox::valueChanged, this, changed);
   connect(spacing_, &QDoubleSpinBox::valueChanged, this, changed);
+  connect(minSpacing_, &QDoubleSpinBox::valueChanged, this, [this] { Changed(false); });
   connect(widthUnit_, &QComboBox::currentIndexChanged, this, [this](int unit) {
     // The piece keeps its size; only the number's unit changes.
     const QSignalBlocker block(width_);
@@ -164,6 +185,7 @@ TemplateSettings TemplateDialog::Settings() const {
   } else {
     s.Stitching.WidthMm = widthUnit_->currentIndex() == 1 ? width_->value() * kMmPerInch : width_->value();
   }
+  s.Stitching.MinSpacingMm = minSpacing_->value();
   s.Paper = static_cast<TemplatePaper>(paper_->currentIndex());
   s.CustomSizeMm = QSizeF(customWidth_->value(), customHeight_->value());
   s.Orientation = orientation_->currentIndex() == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
@@ -182,6 +204,8 @@ const StitchTemplate& TemplateDialog::Template() {
     built_ = wanted;
     haveTemplate_ = true;
   }
+  // The needle's spacing only judges the holes; it needs no new build.
+  template_.Options.MinSpacingMm = wanted.MinSpacingMm;
   return template_;
 }
 
@@ -191,7 +215,11 @@ void TemplateDialog::UpdateFacts() {
   const StitchTemplate& t = Template();
   const TemplateSettings s = Settings();
   QStringList lines;
-  if (t.Stitches.empty()) {
+  if (t.RefusedSideMm > 0.0) {
+    lines << tr("This size makes the piece %1 mm on its longer side; the largest is %2 mm.")
+                 .arg(t.RefusedSideMm, 0, 'f', 0)
+                 .arg(kLargestPieceMm, 0, 'f', 0);
+  } else if (t.Stitches.empty()) {
     lines << tr("The design has no filled areas: there is nothing to stitch.");
   } else {
     lines << tr("Piece: %1 x %2").arg(LengthText(t.WidthMm), LengthText(t.HeightMm));
@@ -212,13 +240,49 @@ void TemplateDialog::UpdateFacts() {
   else
     lines << tr("Pages: %1 (hole sheets: %2 x %3)").arg(pages).arg(sheets.Rows).arg(sheets.Cols);
   facts_->setText(lines.join(QLatin1Char('\n')));
-  warning_->setVisible(!t.Holes.empty() && t.SmallestSpacingMm < kSmallestSafeSpacingMm);
+  warning_->setText(QString::fromStdString(vantrel::SpacingWarning(t)));
+  warning_->setVisible(!warning_->text().isEmpty());
   const bool any = !t.Stitches.empty();
   const bool pagesOk = any && pages > 0 && !sheets.Tiles.empty();
   savePdf_->setEnabled(pagesOk);
   print_->setEnabled(pagesOk);
   saveSvg_->setEnabled(any);
   saveCsv_->setEnabled(any);
+}
+
+bool TemplateDialog::PagesAccepted() {
+  const TemplateSettings s = Settings();
+  if (!s.HoleSheets) return true;
+  const SheetLayout sheets = SheetsFor(Template(), s);
+  const int count = static_cast<int>(sheets.Tiles.size());
+  if (count <= kSheetPageBound) return true;
+  const QString question = tr("The hole sheets take %1 pages (%2 x %3). Make them all?")
+                               .arg(CountText(count))
+                               .arg(sheets.Rows)
+                               .arg(sheets.Cols);
+  if (hooks_.AskToGoOn) return hooks_.AskToGoOn(this, question);
+  return QMessageBox::question(this, tr("Stitching Template"), question) == QMessageBox::Yes;
+}
+
+QByteArray TemplateDialog::MakePdf() {
+  const StitchTemplate& t = Template();
+  const TemplateSettings s = Settings();
+  const int pages = TemplatePageCount(t, s);
+  // A short document is made before a progress window would show.
+  std::unique_ptr<QProgressDialog> progress;
+  if (pages > 10) {
+    progress = std::make_unique<QProgressDialog>(tr("Making the template..."), QString(), 0, pages, this);
+    progress->setObjectName(QStringLiteral("TemplateProgress"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+    progress->setValue(0);
+  }
+  QString error;
+  const QByteArray bytes = TemplatePdf(t, s, &error, [&](int done, int) {
+    if (progress) progress->setValue(done);
+  });
+  if (bytes.isEmpty()) Fail(tr("The template could not be made: %1").arg(error));
+  return bytes;
 }
 
 void TemplateDialog::Fail(const QString& message) {
@@ -242,18 +306,23 @@ bool TemplateDialog::SaveTo(const QString& path) {
   refresh_->stop();
   UpdateFacts();
   const QString suffix = QFileInfo(path).suffix().toLower();
+  const QString fullPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
   QString error;
   QByteArray bytes;
-  if (suffix == QLatin1String("svg")) {
-    bytes = TemplateSvg(Template());
-  } else if (suffix == QLatin1String("csv")) {
-    bytes = StitchCsv(Template());
-  } else {
-    bytes = TemplatePdf(Template(), Settings(), &error);
-    if (bytes.isEmpty()) {
-      Fail(tr("The template could not be made: %1").arg(error));
-      return false;
+  try {
+    if (suffix == QLatin1String("svg")) {
+      bytes = TemplateSvg(Template());
+    } else if (suffix == QLatin1String("csv")) {
+      bytes = StitchCsv(Template());
+    } else {
+      if (!PagesAccepted()) return false;
+      bytes = MakePdf();
+      if (bytes.isEmpty()) return false;
     }
+  } catch (const std::bad_alloc&) {
+    // Nothing is written before the whole file is made: the old file stays as it was.
+    Fail(tr("\"%1\" could not be written: there is not enough memory.").arg(fullPath));
+    return false;
   }
   if (const Result written = SafeWrite::WriteAll(path, bytes); !written) {
     Fail(written.Error);

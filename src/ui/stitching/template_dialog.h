@@ -30,6 +30,8 @@ class TemplateDialog : public QDialog {
         AskSaveName;
     /** Tells the user that something failed. */
     std::function<void(QWidget* parent, const QString& message)> ShowError;
+    /** Asks whether to go on with what `question` describes; false means stop. */
+    std::function<bool(QWidget* parent, const QString& question)> AskToGoOn;
     PrintHooks Print;
   };
 
@@ -53,6 +55,7 @@ class TemplateDialog : public QDialog {
   QDoubleSpinBox* WidthBox() const { return width_; }
   QComboBox* WidthUnit() const { return widthUnit_; }
   QDoubleSpinBox* SpacingBox() const { return spacing_; }
+  QDoubleSpinBox* MinSpacingBox() const { return minSpacing_; }
   QComboBox* PaperBox() const { return paper_; }
   QComboBox* OrientationBox() const { return orientation_; }
   QDoubleSpinBox* MarginBox() const { return margin_; }
@@ -72,6 +75,10 @@ class TemplateDialog : public QDialog {
   void UpdateFacts();
   void AskAndSave(const QString& suffix, const QString& filter);
   void Fail(const QString& message);
+  /** True when the hole sheets stay within the page bound or the user accepts more. */
+  bool PagesAccepted();
+  /** The PDF's bytes with a progress window for a long one; empty on failure (told to the user). */
+  QByteArray MakePdf();
 
   Design design_;
   QString baseName_;
@@ -85,6 +92,7 @@ class TemplateDialog : public QDialog {
   QDoubleSpinBox* width_ = nullptr;
   QComboBox* widthUnit_ = nullptr;
   QDoubleSpinBox* spacing_ = nullptr;
+  QDoubleSpinBox* minSpacing_ = nullptr;
   QComboBox* paper_ = nullptr;
   QDoubleSpinBox* customWidth_ = nullptr;
   QDoubleSpinBox* customHeight_ = nullptr;
