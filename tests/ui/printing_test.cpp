@@ -990,7 +990,8 @@ TEST_F(PrintProblemTest, SilentPrintServerIsReportedInTimeWhileTheWindowKeepsAns
   QTimer bound;
   bound.setSingleShot(true);
   QObject::connect(&bound, &QTimer::timeout, [&] { overdue = true; });
-  bound.start(kPrinterLookupTimeoutMs + 5000);
+  // The promise is the bound itself: the look-up stops short of it, whatever the library does.
+  bound.start(kPrinterLookupTimeoutMs);
   int ticksWhenTold = -1;
   PrintHooks hooks = user.Hooks(nullptr);
   hooks.AskWhatToDo = [&](QWidget*, PrintProblem problem, const QString& message) {
@@ -1246,6 +1247,77 @@ TEST_F(PrivateQueueTest, RefusedJobIsReportedAndThePageOfferedAsPdf) {
   EXPECT_TRUE(
       RunTool(QStringLiteral("lpstat"), {QStringLiteral("-o"), name_}).Output.trimmed().isEmpty());
 }
+
+// A stopped queue would take the job and keep it: the user hears so before anything is sent.
+TEST_F(PrivateQueueTest, StoppedQueueIsToldBeforeTheJobIsSent) {
+  REQUIRE_POPPLER();
+  CreateQueue(QStringLiteral("Stopped"), {});
+  if (IsSkipped() || HasFatalFailure()) return;
+  ASSERT_EQ(RunTool(QStringLiteral("cupsdisable"), {name_}).ExitCode, 0);
+  ElementState state = BuildElement(2, 2, 2, {{0, kRed, 6}});
+  ScriptedUser user;
+  user.Choices = {PrintChoice::SaveAsPdf};
+  user.FileNames = {dir.filePath(QStringLiteral("stopped.pdf"))};
+  EXPECT_EQ(PrintPattern(state, false, nullptr, user.Hooks(nullptr)), PrintOutcome::SavedAsPdf);
+  ASSERT_EQ(user.Problems, std::vector<PrintProblem>{PrintProblem::PrinterStopped});
+  EXPECT_TRUE(user.Messages[0].startsWith(QStringLiteral("The printer \"%1\" is stopped, so the pattern was not sent")
+                                               .arg(name_)))
+      << user.Messages[0].toStdString();
+  EXPECT_EQ(PdfPages(dir.filePath(QStringLiteral("stopped.pdf"))), 1);
+  EXPECT_TRUE(RunTool(QStringLiteral("lpstat"), {QStringLiteral("-o"), name_}).Output.trimmed().isEmpty())
+      << "a job was left in the stopped queue";
+}
+
+struct AtThePrinter {
+  const char* Name;
+  /** What happens to the job at the spooler while it is followed: the tool and its arguments. */
+  std::function<QStringList(const QString& queue, const QString& job)> Action;
+  PrintProblem Told;
+  const char* Says;
+};
+void PrintTo(const AtThePrinter& c, std::ostream* os) { *os << c.Name; }
+
+class FollowedJobTest : public PrivateQueueTest, public ::testing::WithParamInterface<AtThePrinter> {};
+
+// The queue holds every job, so that what happens to it next is the test's to decide while
+// the program follows the job; the program reports it with the PDF offered.
+TEST_P(FollowedJobTest, WhatBefallsTheJobAfterTheHandOverIsReported) {
+  CreateQueue(QStringLiteral("Follow"), {QStringLiteral("-o"), QStringLiteral("job-hold-until-default=indefinite")});
+  if (IsSkipped() || HasFatalFailure()) return;
+  ElementState state = BuildElement(2, 2, 2, {{0, kRed, 6}});
+  ScriptedUser user;
+  QString acted;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!acted.isEmpty()) return;
+    const QString queued = RunTool(QStringLiteral("lpstat"), {QStringLiteral("-o"), name_}).Output.trimmed();
+    if (queued.isEmpty()) return;
+    acted = queued.section(QLatin1Char(' '), 0, 0);
+    QStringList action = GetParam().Action(name_, acted);
+    const QString tool = action.takeFirst();
+    EXPECT_EQ(RunTool(tool, action).ExitCode, 0) << tool.toStdString();
+  });
+  watch.start(20);
+  EXPECT_EQ(PrintPattern(state, false, nullptr, user.Hooks(nullptr)), PrintOutcome::Cancelled);
+  watch.stop();
+  ASSERT_FALSE(acted.isEmpty()) << "the job never reached the queue";
+  ASSERT_EQ(user.Problems, std::vector<PrintProblem>{GetParam().Told}) << user.Messages.join(QLatin1Char(' ')).toStdString();
+  EXPECT_TRUE(user.Messages[0].startsWith(QStringLiteral("The printer \"%1\" ").arg(name_) +
+                                          QString::fromLatin1(GetParam().Says)))
+      << user.Messages[0].toStdString();
+  EXPECT_TRUE(user.Messages[0].endsWith(QStringLiteral("save the pattern as a PDF file."))) << user.Messages[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, FollowedJobTest,
+    ::testing::Values(
+        AtThePrinter{"CancelledAtThePrinter",
+                     [](const QString&, const QString& job) { return QStringList{QStringLiteral("cancel"), job}; },
+                     PrintProblem::JobEnded, "ended the job before it was printed"},
+        AtThePrinter{"PrinterStoppedWithTheJobQueued",
+                     [](const QString& queue, const QString&) { return QStringList{QStringLiteral("cupsdisable"), queue}; },
+                     PrintProblem::JobHeld, "has stopped, and the pattern waits in its queue"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(PrivateQueueTest, LetterQueuePrintsOnLetterWithTheBoxToTheSheetsEdges) {
   REQUIRE_POPPLER();

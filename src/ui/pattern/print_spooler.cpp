@@ -6,9 +6,12 @@
 #include <QMarginsF>
 #include <QPageSize>
 #include <QSizeF>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
+#include <thread>
 
 namespace vantrel {
 namespace {
@@ -17,6 +20,11 @@ using Clock = std::chrono::steady_clock;
 
 // How often a waiting request asks whether its time is up, in seconds.
 constexpr double kTimeoutPollSeconds = 0.25;
+// The library asks about its time only every poll or so, and may go on after it is up:
+// the look-up stops this much before its bound, so the answer comes within it.
+constexpr int kLookupMarginMs = 500;
+// Between two looks at a job handed over.
+constexpr int kFollowPollMs = 200;
 
 // The time allowed to one conversation with the server; the library asks it
 // whenever the server has been silent for a while.
@@ -138,12 +146,23 @@ QPageLayout DefaultPage(http_t* http, cups_dest_t* dest) {
 
 DefaultPrinter LookUpDefaultPrinter(int timeoutMs) {
   DefaultPrinter found;
-  Deadline deadline{Clock::now() + std::chrono::milliseconds(timeoutMs)};
+  const int allowedMs = std::max(timeoutMs - kLookupMarginMs, timeoutMs / 2);
+  Deadline deadline{Clock::now() + std::chrono::milliseconds(allowedMs)};
   bool refused = false;
-  Connection http = Connect(deadline, timeoutMs, refused);
+  Connection http = Connect(deadline, allowedMs, refused);
   if (!http) {
     found.Status = refused ? SpoolerStatus::NoPrinter : SpoolerStatus::NotAnswering;
     return found;
+  }
+  // One small request first: cupsGetDests2 goes on looking for network printers for
+  // a second or more after a silent server's time is up.
+  {
+    ipp_t* ping = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+    ippDelete(cupsDoRequest(http.get(), ping, "/"));
+    if (deadline.Passed) {
+      found.Status = SpoolerStatus::NotAnswering;
+      return found;
+    }
   }
   cups_dest_t* list = nullptr;
   DestsFree release;
@@ -172,6 +191,10 @@ DefaultPrinter LookUpDefaultPrinter(int timeoutMs) {
   }
   found.Name = QString::fromUtf8(chosen->name);
   found.Page = DefaultPage(http.get(), chosen);
+  const char* state = cupsGetOption("printer-state", chosen->num_options, chosen->options);
+  found.Stopped = state && QByteArray(state).toInt() == IPP_PSTATE_STOPPED;
+  if (const char* message = cupsGetOption("printer-state-message", chosen->num_options, chosen->options))
+    found.StateMessage = QString::fromUtf8(message).trimmed();
   found.Status = deadline.Passed ? SpoolerStatus::NotAnswering : SpoolerStatus::Ready;
   return found;
 }
@@ -198,6 +221,73 @@ SubmittedJob SubmitPdfJob(const QString& printer, const QString& pdfFile, const 
     job.Error = QString::fromUtf8(cupsLastErrorString());
   }
   return job;
+}
+
+namespace {
+
+std::string PrinterUri(const QString& printer) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                   printer.toUtf8().constData());
+  return uri;
+}
+
+QString TextOf(ipp_t* response, const char* name) {
+  ipp_attribute_t* attr = ippFindAttribute(response, name, IPP_TAG_TEXT);
+  const char* text = attr ? ippGetString(attr, 0, nullptr) : nullptr;
+  return text ? QString::fromUtf8(text).trimmed() : QString();
+}
+
+struct IppFree {
+  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using Response = std::unique_ptr<ipp_t, IppFree>;
+
+}  // namespace
+
+FollowedJob FollowJob(const QString& printer, int jobId, int followMs) {
+  FollowedJob followed;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(followMs);
+  Deadline deadline{end};
+  bool refused = false;
+  Connection http = Connect(deadline, followMs, refused);
+  if (!http) return followed;
+  const std::string uri = PrinterUri(printer);
+  for (;;) {
+    ipp_t* jobRequest = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(jobRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+    ippAddInteger(jobRequest, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+    const Response job(cupsDoRequest(http.get(), jobRequest, "/"));
+    ipp_attribute_t* jobState = job ? ippFindAttribute(job.get(), "job-state", IPP_TAG_ENUM) : nullptr;
+    if (deadline.Passed || !jobState) return followed;
+    const int state = ippGetInteger(jobState, 0);
+    if (state == IPP_JSTATE_COMPLETED) {
+      followed.End = FollowedJob::Outcome::Printed;
+      return followed;
+    }
+    QString detail = TextOf(job.get(), "job-printer-state-message");
+    if (detail.isEmpty()) detail = TextOf(job.get(), "job-state-message");
+    if (state == IPP_JSTATE_STOPPED || state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) {
+      followed.End = FollowedJob::Outcome::Ended;
+      followed.Detail = detail;
+      return followed;
+    }
+    ipp_t* printerRequest = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(printerRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+    const Response queue(cupsDoRequest(http.get(), printerRequest, "/"));
+    ipp_attribute_t* printerState = queue ? ippFindAttribute(queue.get(), "printer-state", IPP_TAG_ENUM) : nullptr;
+    if (deadline.Passed) return followed;
+    if (printerState && ippGetInteger(printerState, 0) == IPP_PSTATE_STOPPED) {
+      followed.End = FollowedJob::Outcome::PrinterStopped;
+      followed.Detail = TextOf(queue.get(), "printer-state-message");
+      return followed;
+    }
+    if (Clock::now() + std::chrono::milliseconds(kFollowPollMs) >= end) {
+      followed.End = FollowedJob::Outcome::Waiting;
+      return followed;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kFollowPollMs));
+  }
 }
 
 }  // namespace vantrel

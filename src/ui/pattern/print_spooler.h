@@ -24,6 +24,10 @@ struct DefaultPrinter {
   SpoolerStatus Status = SpoolerStatus::NoPrinter;
   QString Name;
   QPageLayout Page;
+  /** The queue is stopped: a job handed to it waits there until it is started again. */
+  bool Stopped = false;
+  /** The spooler's words on the printer's state, if any. */
+  QString StateMessage;
 };
 
 /** Asks the print server for the default printer and its default page, waiting at most `timeoutMs`. */
@@ -39,5 +43,25 @@ struct SubmittedJob {
 /** Hands a PDF file to the printer as one job, waiting at most `timeoutMs`. */
 SubmittedJob SubmitPdfJob(const QString& printer, const QString& pdfFile, const QString& title,
                           int timeoutMs);
+
+/** Where a job handed over stood when it was last looked at. */
+struct FollowedJob {
+  enum class Outcome {
+    Printed,         // completed
+    Waiting,         // still queued or printing on a working printer when the time was up
+    PrinterStopped,  // waiting on a printer that has stopped
+    Ended,           // stopped, cancelled or aborted before it was printed
+    Unknown,         // the server no longer answered about it
+  };
+  Outcome End = Outcome::Unknown;
+  /** The spooler's words on the job or the printer, if any. */
+  QString Detail;
+};
+
+/**
+ * Looks at job `jobId` on `printer` every few tenths of a second for at most `followMs`,
+ * until it is printed or has ended otherwise; blocks, and belongs on a worker thread.
+ */
+FollowedJob FollowJob(const QString& printer, int jobId, int followMs);
 
 }  // namespace vantrel

@@ -134,6 +134,8 @@ std::optional<PrintFailure> SpoolToDefaultPrinter(const PrintJob& job, const Pri
     case SpoolerStatus::NotAnswering:
       return PrintFailure{PrintProblem::ServerNotAnswering, {}, {}};
   }
+  // A stopped queue takes the job and keeps it: better said now than found out later.
+  if (printer.Stopped) return PrintFailure{PrintProblem::PrinterStopped, printer.Name, printer.StateMessage};
   QTemporaryDir folder;
   const QString file = folder.filePath(QStringLiteral("page.pdf"));
   QFile out(file);
@@ -144,7 +146,21 @@ std::optional<PrintFailure> SpoolToDefaultPrinter(const PrintJob& job, const Pri
   const SubmittedJob submitted = RunWhileResponsive([&] {
     return SubmitPdfJob(printer.Name, file, hooks.JobTitle, kPrintJobTimeoutMs);
   });
-  if (submitted.JobId != 0) return std::nullopt;
+  if (submitted.JobId != 0) {
+    const FollowedJob followed =
+        RunWhileResponsive([&] { return FollowJob(printer.Name, submitted.JobId, kFollowJobMs); });
+    switch (followed.End) {
+      case FollowedJob::Outcome::PrinterStopped:
+        return PrintFailure{PrintProblem::JobHeld, printer.Name, followed.Detail};
+      case FollowedJob::Outcome::Ended:
+        return PrintFailure{PrintProblem::JobEnded, printer.Name, followed.Detail};
+      case FollowedJob::Outcome::Printed:
+      case FollowedJob::Outcome::Waiting:
+      case FollowedJob::Outcome::Unknown:
+        break;
+    }
+    return std::nullopt;
+  }
   if (submitted.TimedOut) return PrintFailure{PrintProblem::ServerNotAnswering, printer.Name, {}};
   return PrintFailure{PrintProblem::PrinterError, printer.Name, submitted.Error};
 }
@@ -235,6 +251,15 @@ bool RenderPatternPage(const ElementState& state, bool stretch, QPrinter& printe
   return RenderPatternPage(state, stretch, printer, page);
 }
 
+namespace {
+
+QString SpoolerSays(const QString& detail) {
+  if (detail.isEmpty()) return {};
+  return QLatin1Char(' ') + QCoreApplication::translate("Printing", "(The spooler says: %1)").arg(detail);
+}
+
+}  // namespace
+
 QString PrintProblemMessage(PrintProblem problem, const QString& name, const QString& detail) {
   const auto tr = [](const char* text) { return QCoreApplication::translate("Printing", text); };
   const QString saveOrSetUp =
@@ -262,6 +287,20 @@ QString PrintProblemMessage(PrintProblem problem, const QString& name, const QSt
                  saveOrSetUp);
       return tr("%1 reported an error, and the pattern was not printed. %2").arg(printer, saveOrSetUp);
     }
+    case PrintProblem::PrinterStopped:
+      return tr("The printer \"%1\" is stopped, so the pattern was not sent: a job would wait in its queue "
+                "until the printer is started again.%2 Start the printer in the system's printer settings, "
+                "or save the pattern as a PDF file.")
+          .arg(name, SpoolerSays(detail));
+    case PrintProblem::JobHeld:
+      return tr("The printer \"%1\" has stopped, and the pattern waits in its queue until the printer is "
+                "started again.%2 Start the printer in the system's printer settings, or save the pattern "
+                "as a PDF file.")
+          .arg(name, SpoolerSays(detail));
+    case PrintProblem::JobEnded:
+      return tr("The printer \"%1\" ended the job before it was printed, and the pattern was not "
+                "printed.%2 %3")
+          .arg(name, SpoolerSays(detail), saveOrSetUp);
     case PrintProblem::PdfError:
       break;
   }

@@ -30,6 +30,9 @@ enum class PrintProblem {
   NoDefaultPrinter,  // printers exist, but none is the default
   PrinterNotFound,   // the default printer does not exist
   ServerNotAnswering,
+  PrinterStopped,    // the queue is stopped, so the page was not sent
+  JobHeld,           // the page was sent, and waits on a printer that has stopped
+  JobEnded,          // the printer stopped, cancelled or aborted the job
 };
 /** The user's answer to a print problem. */
 enum class PrintChoice { SaveAsPdf, Cancel };
@@ -91,6 +94,8 @@ bool RenderPatternPage(const ElementState& state, bool stretch, QPrinter& printe
 inline constexpr int kPrinterLookupTimeoutMs = 3000;
 /** How long handing the page to the spooler may take. */
 inline constexpr int kPrintJobTimeoutMs = 30000;
+/** How long a job handed over is followed, to tell the user should the printer stop or abort it. */
+inline constexpr int kFollowJobMs = 5000;
 
 /**
  * The text that tells the user what happened and what to do; `name` is the printer
