@@ -8,6 +8,10 @@
 #   atspi_probe.py do PATH ACTION             runs the action ("Press", "Set Background") on the node
 #   atspi_probe.py wait PATH WHAT TIMEOUT     waits until the node's WHAT holds; WHAT is
 #                                             "description=TEXT", "state=NAME" or "state=!NAME"
+#   atspi_probe.py told PATH ACTION EVENT SOURCE TIMEOUT
+#                                             runs the action and waits for the event (as a screen
+#                                             reader listens: "object:state-changed:selected") from
+#                                             the node named SOURCE
 # Exits 1 with a message on stderr when the program, a node or an action is not there.
 import sys
 import time
@@ -109,8 +113,36 @@ def main():
             if time.monotonic() > deadline:
                 fail(f"{sys.argv[2]!r}: {what} is {now}, not {value}")
             time.sleep(0.05)
+    elif cmd == "told" and len(sys.argv) == 7:
+        path, name, kind, source, timeout = sys.argv[2:7]
+        action = lookup(path).queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        if name not in names:
+            fail(f"{path!r} has no action {name!r}; it has {names}")
+        heard = []
+
+        def listen(event):
+            if event.source is not None and event.source.name == source:
+                heard.append(event.type)
+                pyatspi.Registry.stop()
+
+        def act():
+            action.doAction(names.index(name))
+            return False
+
+        def give_up():
+            pyatspi.Registry.stop()
+            return False
+
+        from gi.repository import GLib
+        pyatspi.Registry.registerEventListener(listen, kind)
+        GLib.idle_add(act)
+        GLib.timeout_add(int(float(timeout) * 1000), give_up)
+        pyatspi.Registry.start()
+        if not heard:
+            fail(f"no {kind} event from {source!r} within {timeout} s of {name} on {path!r}")
     else:
-        fail(__doc__ or "usage: see the head of this file")
+        fail("usage: see the head of atspi_probe.py")
 
 
 main()

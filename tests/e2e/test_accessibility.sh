@@ -2,7 +2,8 @@
 # The window as a screen reader reads and works it, through the real AT-SPI tree on a
 # private session bus: the design area's areas, the palette and the pattern grid as
 # tables, Current Color as a button, one name per control; pressing an area, a
-# colour and a cell through the tree changes the picture as a click does.
+# colour and a cell through the tree changes the picture as a click does, and a
+# listening reader is told what changed.
 if [ -z "${VANTREL_E2E_SESSION_BUS:-}" ]; then
   command -v dbus-run-session >/dev/null 2>&1 ||
     { echo "SKIPPED: dbus-run-session is not installed (scripts/setup.sh test installs it)"; exit 77; }
@@ -50,13 +51,15 @@ AREA8="-1 -1 0 -1 0 0"  # TopLeft, TopMiddle, Center
 shows_family() {  # SHAPE N RRGGBB TOL
   e2e_family_px "$1" "$2" 0 1 $(($2 - 1)) "0.3 0.5 0.7" "$MAP" | e2e_all_near "$(e2e_shot design)" 1 "$3" "$4"
 }
-probe do 'Design area/area 8' Press
+e2e_check "pressing area 8 tells a listening reader that its description changed" \
+  probe told 'Design area/area 8' Press object:property-change:accessible-description 'area 8' 10
 e2e_expect "pressing area 8 fills it with 12 black lines" 10 shows_family "$AREA8" 12 000000 100
 e2e_check "area 8 reads filled" probe wait 'Design area/area 8' 'description=filled, 12 lines, black' 10
 e2e_expect "the title marks the design changed" 10 bash -c "xdotool getwindowname $E2E_WID | grep -q '\*'"
 
-# A colour from the palette: maroon takes black's mark.
-probe do 'Palette/maroon' Press
+# A colour from the palette: maroon takes black's mark, and a reader hears that black lost it.
+e2e_check "pressing maroon tells a reader that black is no longer the line colour" \
+  probe told 'Palette/maroon' Press object:property-change:accessible-description black 10
 e2e_check "maroon becomes the line colour" probe wait 'Palette/maroon' state=selected 10
 e2e_check "black is no longer marked" probe wait 'Palette/black' state=!selected 10
 
@@ -67,7 +70,8 @@ picker_cell_dark() {
   e2e_pixels "$(e2e_shot picker)" "dark:$((x + 4)):$((y + 4)):$((x + w / 4 - 4)):$((y + h / 4 - 4)):100"
 }
 e2e_check "cell 1,1 shows its X" test "$(picker_cell_dark)" -gt 0
-probe do 'Pattern grid/row 1, column 1' Press
+e2e_check "pressing cell 1,1 tells a reader that its check changed" \
+  probe told 'Pattern grid/row 1, column 1' Press object:state-changed:checked 'row 1, column 1' 10
 e2e_expect "pressing cell 1,1 clears its X" 10 test "$(picker_cell_dark)" -eq 0
 e2e_check "and it reads unchecked" probe wait 'Pattern grid/row 1, column 1' state=!checked 10
 

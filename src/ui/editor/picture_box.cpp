@@ -134,6 +134,7 @@ void PictureBox::PressTarget(int index, Qt::MouseButton button) {
 }
 
 void PictureBox::ReportItemChanges(const std::function<void()>& change) {
+  // Qt passes the events on only while a tool listens; without one the items need no second look.
   QAccessibleInterface* self = items_ && QAccessible::isActive() ? QAccessible::queryAccessibleInterface(this) : nullptr;
   if (!self) {
     change();
