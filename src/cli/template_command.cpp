@@ -17,6 +17,7 @@
 #include "io/safe_write.h"
 #include "io/stitch_csv.h"
 #include "render/template_document.h"
+#include "render/template_size.h"
 
 namespace vantrel {
 namespace {
@@ -108,6 +109,11 @@ CommandResult Run(const CommandRequest& request) {
   if (!design) return fail(kExitBadDesign, error);
   const QString out = FullPath(request.Output);
   try {
+    if (!o.isSet(kWidth) && !o.isSet(kSpacing)) {
+      const TemplateSize size = DefaultTemplateSize(*design, settings);
+      settings.Stitching.WidthMm = size.WidthMm;
+      if (const QString note = LegibilityNote(size); !note.isEmpty()) PrintWarning(note);
+    }
     const StitchTemplate t = BuildStitchTemplate(*design, settings.Stitching);
     if (t.RefusedSideMm > 0.0)
       return fail(kExitBadArguments,
@@ -169,7 +175,8 @@ HeadlessCommand TemplateCommand() {
                      "instructions, summary), .svg (the hole sheet) or .csv (the stitch list).");
   c.ValueName = QStringLiteral("OUT");
   c.Options = {
-      QCommandLineOption(kWidth, Tr("Template: width of the finished piece in mm (default 400)."), QStringLiteral("W")),
+      QCommandLineOption(kWidth, Tr("Template: width of the finished piece in mm (default: 400, or wider where the closest holes would "
+                                   "lie less than 3 mm apart)."), QStringLiteral("W")),
       QCommandLineOption(kSpacing, Tr("Template: size the piece so that the closest holes are S mm apart."),
                          QStringLiteral("S")),
       QCommandLineOption(kPage, Tr("Template: the paper, A4 (default), A3, Letter or Legal, with ',landscape' if wanted."),

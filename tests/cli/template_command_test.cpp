@@ -20,6 +20,7 @@
 #include "io/stitch_csv.h"
 #include "model/stitching/stitch_template.h"
 #include "render/template_document.h"
+#include "render/template_size.h"
 
 namespace vantrel {
 namespace {
@@ -363,6 +364,31 @@ TEST_F(TemplateCommandTest, ALongTemplateCountsItsPagesOnATerminal) {
   const int pages = TemplatePageCount(BuildStitchTemplate(HexDesign(), options), TemplateSettings{});
   EXPECT_TRUE(shown.contains("\rvantrel: page 1 of " + QByteArray::number(pages))) << shown.toStdString();
   EXPECT_TRUE(shown.contains("page " + QByteArray::number(pages) + " of " + QByteArray::number(pages))) << shown.toStdString();
+}
+
+TEST_F(TemplateCommandTest, WithoutASizeTheNumbersStayLegibleOrItSaysWhatThatTakes) {
+  ProcessRun run = Vantrel({QStringLiteral("--template"), Path("d.svg"), design_}, dir_.path());
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+  const TemplateSize size = DefaultTemplateSize(HexDesign(), TemplateSettings{});
+  ASSERT_FALSE(size.BelowLegible);
+  StitchOptions options;
+  options.WidthMm = size.WidthMm;
+  const StitchTemplate t = BuildStitchTemplate(HexDesign(), options);
+  EXPECT_GE(t.SmallestSpacingMm, kLegibleSpacingMm - 1e-6);
+  QFile svg(Path("d.svg"));
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(svg.readAll().contains(
+      QStringLiteral("width=\"%1mm\"").arg(t.WidthMm + 2 * kSheetBorderMm, 0, 'f', 3).toUtf8()));
+
+  // The largest pattern would need more pages than allowed: said, with the size it would take.
+  run = Vantrel({QStringLiteral("--template"), Path("big.pdf"), big_}, dir_.path());
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  const TemplateSize largest = DefaultTemplateSize(LargestDesign(), TemplateSettings{});
+  ASSERT_TRUE(largest.BelowLegible);
+  EXPECT_TRUE(run.Err.startsWith(QStringLiteral("vantrel: ") + LegibilityNote(largest) + QLatin1Char('\n')))
+      << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.contains(QStringLiteral("would be %1 mm wide").arg(largest.LegibleWidthMm, 0, 'f', 0)));
 }
 
 }  // namespace

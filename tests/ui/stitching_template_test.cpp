@@ -38,6 +38,7 @@
 #include "model/design/design.h"
 #include "ui/stitching/template_dialog.h"
 #include "render/template_document.h"
+#include "render/template_size.h"
 #include "ui/stitching/template_print.h"
 
 namespace vantrel {
@@ -473,6 +474,34 @@ TEST_F(TemplateDialogTest, TheNeedlesSpacingDecidesTheWarning) {
   dialog_->MinSpacingBox()->selectAll();
   QTest::keyClicks(dialog_->MinSpacingBox(), QStringLiteral("0.5"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog_->SpacingWarning()->isVisibleTo(dialog_.get()); }, 10000));
+}
+
+TEST_F(TemplateDialogTest, TheSpacingFieldShowsTheRealSmallestSpacing) {
+  EXPECT_NEAR(dialog_->SpacingBox()->value(), dialog_->Template().SmallestSpacingMm, 0.005);
+  const QString facts = dialog_->Facts()->text();
+  dialog_->WidthBox()->selectAll();
+  QTest::keyClicks(dialog_->WidthBox(), QStringLiteral("40"));
+  Settle(facts);
+  ASSERT_LT(dialog_->Template().SmallestSpacingMm, 1.5);
+  EXPECT_NEAR(dialog_->SpacingBox()->value(), dialog_->Template().SmallestSpacingMm, 0.005);
+}
+
+TEST(TemplateStartSizeTest, TheLargestPatternStartsWithinThePagesAndSaysWhatLegibilityTakes) {
+  Design d = StartDesign();
+  d.PatternRows = d.PatternCols = 10;
+  d.Cells.assign(100, true);
+  d.LineCount = 50;
+  d.Fills.clear();
+  for (int a = 0; a < AreaCountOf(d); ++a) d.Fills.push_back({static_cast<std::int16_t>(a), 0x0000FFu, 50});
+  TemplateDialog dialog(d, QStringLiteral("largest"));
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const TemplateSize size = DefaultTemplateSize(d, dialog.Settings());
+  ASSERT_TRUE(size.BelowLegible);
+  EXPECT_NEAR(dialog.WidthBox()->value(), size.WidthMm, 0.05);
+  EXPECT_TRUE(dialog.Facts()->text().contains(LegibilityNote(size))) << dialog.Facts()->text().toStdString();
+  EXPECT_LE(SheetsFor(dialog.Template(), dialog.Settings()).Tiles.size(), static_cast<std::size_t>(kSheetPageBound));
+  EXPECT_NEAR(dialog.SpacingBox()->value(), dialog.Template().SmallestSpacingMm, 0.005);
 }
 
 TEST_F(TemplateDialogTest, PrintWithoutAPrinterOffersTheSamePagesAsPdf) {

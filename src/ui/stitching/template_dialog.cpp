@@ -21,6 +21,7 @@
 
 #include "io/safe_write.h"
 #include "io/stitch_csv.h"
+#include "render/template_size.h"
 #include "ui/stitching/template_print.h"
 #include "ui/window/question.h"
 
@@ -51,8 +52,9 @@ TemplateDialog::TemplateDialog(const Design& design, const QString& baseName, QW
   bySpacing_ = new QRadioButton(tr("Hole &spacing:"), size);
   spacing_ = new QDoubleSpinBox(size);
   spacing_->setObjectName(QStringLiteral("TemplateSpacing"));
-  spacing_->setDecimals(1);
-  spacing_->setRange(0.5, 100.0);
+  // It shows the real smallest spacing, however small.
+  spacing_->setDecimals(2);
+  spacing_->setRange(0.01, 100.0);
   spacing_->setValue(4.0);
   spacing_->setSuffix(tr(" mm"));
   spacing_->setToolTip(tr("The smallest distance between two holes"));
@@ -175,6 +177,13 @@ TemplateDialog::TemplateDialog(const Design& design, const QString& baseName, QW
   connect(orientation_, &QComboBox::currentIndexChanged, this, [this] { Changed(false); });
   for (QCheckBox* box : {sheets_, preview_, instructions_, summary_})
     connect(box, &QCheckBox::toggled, this, [this] { Changed(false); });
+  {
+    // The piece starts as large as the numbers need, within the page bound.
+    const TemplateSize start = DefaultTemplateSize(design_, Settings());
+    const QSignalBlocker block(width_);
+    width_->setValue(start.WidthMm);
+    legibility_ = LegibilityNote(start);
+  }
   UpdateFacts();
 }
 
@@ -232,6 +241,11 @@ void TemplateDialog::UpdateFacts() {
                    .arg(c + 1)
                    .arg(ColourName(t.Colors[c]), QString::fromStdString(FormatThread(t.Thread[c].TotalMm)));
     lines << tr("Thread in all: %1").arg(QString::fromStdString(FormatThread(t.Total.TotalMm)));
+    if (!legibility_.isEmpty()) lines << legibility_;
+  }
+  if (byWidth_->isChecked() && !t.Holes.empty()) {
+    const QSignalBlocker block(spacing_);
+    spacing_->setValue(t.SmallestSpacingMm);
   }
   const SheetLayout sheets = SheetsFor(t, s);
   const int pages = TemplatePageCount(t, s);

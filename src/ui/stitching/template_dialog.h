@@ -86,6 +86,8 @@ class TemplateDialog : public QDialog {
   StitchTemplate template_;
   StitchOptions built_;
   bool haveTemplate_ = false;
+  /** What legibility would take, when the start size falls short of it. */
+  QString legibility_;
 
   QRadioButton* byWidth_ = nullptr;
   QRadioButton* bySpacing_ = nullptr;
