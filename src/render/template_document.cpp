@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 
+#include "model/stitching/label_placement.h"
 #include "render/painter_surface.h"
 
 namespace vantrel {
@@ -36,6 +37,11 @@ constexpr double kMonoCharWidthMm = 1.7;  // 8 pt monospace, with room to spare
 constexpr double kHoleRingMm = 0.9;
 constexpr double kHoleDotMm = 0.25;
 constexpr double kStartRingMm = 1.8;
+// The hole numbers' type: plain, every tenth in bold, and the smallest share of
+// that size a crowded number may shrink to and stay legible.
+constexpr double kNumberPoints = 4.5;
+constexpr double kStrongNumberPoints = 5.5;
+constexpr double kSmallestNumberScale = 0.7;
 constexpr double kStartRingStepMm = 0.5;
 constexpr std::size_t kMostStartRings = 3;
 constexpr double kScaleBarMm = 50.0;
@@ -314,8 +320,81 @@ void DrawCross(QPainter& p, const PageScale& s, QPointF c) {
   p.drawEllipse(s.At(c.x(), c.y()), s.Of(1.5), s.Of(1.5));
 }
 
+// "T3 T7 +2": the threads starts[i, j) that come up in one hole, three at most by number.
+QString StartText(const std::vector<ThreadStart>& starts, std::size_t i, std::size_t j) {
+  QStringList names;
+  const std::size_t shown = std::min(j - i, kMostStartRings);
+  for (std::size_t m = i; m < i + shown; ++m) names << QStringLiteral("T%1").arg(starts[m].Thread);
+  if (j - i > shown) names << QStringLiteral("+%1").arg(j - i - shown);
+  return names.join(QLatin1Char(' '));
+}
+
+// The hole numbers' places, the same on every page: measured in the sheet's fonts
+// on the device, then placed clear of one another and of every ring.
+struct SheetNumbers {
+  std::vector<PlacedLabel> Labels;
+  // The fonts' ascents at full size, in mm: a box's baseline lies this far below its top.
+  double AscentMm = 0.0;
+  double StrongAscentMm = 0.0;
+};
+
+SheetNumbers PlaceSheetNumbers(const StitchTemplate& t, QPaintDevice* device) {
+  SheetNumbers out;
+  const double mmPerUnit = 25.4 / device->logicalDpiX();
+  const QFontMetricsF plain(SheetFont(kNumberPoints), device);
+  const QFontMetricsF strong(SheetFont(kStrongNumberPoints, true), device);
+  out.AscentMm = plain.ascent() * mmPerUnit;
+  out.StrongAscentMm = strong.ascent() * mmPerUnit;
+  const double heightMm = std::max(plain.ascent() + plain.descent(), strong.ascent() + strong.descent()) * mmPerUnit;
+  // The text of a count: digits of one width in either font.
+  const double digitMm = plain.horizontalAdvance(QStringLiteral("0")) * mmPerUnit;
+  const double strongDigitMm = strong.horizontalAdvance(QStringLiteral("0")) * mmPerUnit;
+  std::vector<double> widths(t.Holes.size());
+  for (std::size_t k = 0; k < t.Holes.size(); ++k) {
+    const auto digits = static_cast<double>(QString::number(k + 1).size());
+    widths[k] = ((k + 1) % 10 == 0 ? strongDigitMm : digitMm) * digits;
+  }
+  LabelOptions options;
+  // The rings as drawn: a plain one, and every tenth's heavier one.
+  options.RingRadiusMm = kHoleRingMm + 0.15 + 0.02;
+  options.GapMm = 0.1;
+  options.RingRadiiMm.resize(t.Holes.size());
+  // Where there is room, a number stands where it always has: right of its hole,
+  // on a baseline 1 mm above it.
+  options.FirstLeftMm = 1.1;
+  options.FirstTopMm.resize(t.Holes.size());
+  for (std::size_t k = 0; k < t.Holes.size(); ++k) {
+    const bool strongHole = (k + 1) % 10 == 0;
+    options.RingRadiiMm[k] = kHoleRingMm + (strongHole ? 0.15 : 0.06) + 0.02;
+    options.FirstTopMm[k] = -1.0 - (strongHole ? out.StrongAscentMm : out.AscentMm);
+  }
+  const std::vector<ThreadStart> starts = ThreadStarts(t);
+  for (std::size_t i = 0, ring = 0; i < starts.size(); ++i) {
+    ring = i > 0 && starts[i - 1].Hole == starts[i].Hole ? ring + 1 : 0;
+    const double r = kStartRingMm + kStartRingStepMm * static_cast<double>(std::min(ring, kMostStartRings - 1)) + 0.35;
+    double& at = options.RingRadiiMm[static_cast<std::size_t>(starts[i].Hole)];
+    at = std::max(at, r);
+  }
+  // The threads' numbers stand left of their start rings, as DrawHoleSheet draws them.
+  const QFontMetricsF startMetrics(SheetFont(kStrongNumberPoints, true), device);
+  for (std::size_t i = 0; i < starts.size();) {
+    std::size_t j = i;
+    while (j < starts.size() && starts[j].Hole == starts[i].Hole) ++j;
+    const MmPoint& c = t.Holes[static_cast<std::size_t>(starts[i].Hole)];
+    const double outer = kStartRingMm + kStartRingStepMm * static_cast<double>(std::min(j - i, kMostStartRings) - 1) + 0.3;
+    const double w = startMetrics.horizontalAdvance(StartText(starts, i, j)) * mmPerUnit;
+    options.Taken.push_back({c.X - outer - w, c.Y - 1.0 - startMetrics.ascent() * mmPerUnit, w,
+                             (startMetrics.ascent() + startMetrics.descent()) * mmPerUnit});
+    i = j;
+  }
+  options.Scales = {1.0, 0.85, kSmallestNumberScale};
+  out.Labels = PlaceLabels(t.Holes, widths, heightMm, options);
+  return out;
+}
+
 void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
-                   const TemplateSettings& settings, const SheetLayout& layout, const SheetTile& tile) {
+                   const TemplateSettings& settings, const SheetLayout& layout, const SheetTile& tile,
+                   const SheetNumbers& placedNumbers) {
   const double wx = layout.WindowLeftOnPaper();
   const double wy = layout.WindowTopOnPaper();
   const double ww = layout.WindowWidthMm;
@@ -398,14 +477,15 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
   // white one inside it (which leaves the ring) and the black dot; a tenth of
   // the bytes of curves, and the ring looks the same.
   QPainterPath marks, strongMarks;
-  std::vector<std::size_t> plain, marked;
+  std::vector<std::size_t> shownNumbers;
   // One grid step: a line too short to see, but long enough to stay in the path.
   const QPointF step(1.0 / s.Grid, 0.0);
-  // A number stands right of its hole, on a baseline 1 mm above it; one that would
-  // fall wholly outside the window is left out, so that the page's text holds
-  // only the numbers it shows.
-  auto numberShown = [&](const MmPoint& q) {
-    return q.X + 1.1 <= tile.Left + ww && q.Y - 1.0 >= tile.Top && q.Y - 1.0 - 2.0 <= tile.Top + wh;
+  // A number stands where it was placed; one whose box lies partly outside the
+  // window is left to the page that shows all of it, so that the page's text holds
+  // only the numbers it shows whole.
+  auto numberShown = [&](const PlacedLabel& l) {
+    return l.Place != LabelPlace::Key && l.Left >= tile.Left && l.Top >= tile.Top &&
+           l.Left + l.Width <= tile.Left + ww && l.Top + l.Height <= tile.Top + wh;
   };
   for (std::size_t k = 0; k < t.Holes.size(); ++k) {
     if (!inWindow(t.Holes[k], 3.0)) continue;
@@ -414,7 +494,8 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
     QPainterPath& path = n % 10 == 0 ? strongMarks : marks;
     path.moveTo(c);
     path.lineTo(c + step);
-    if (numberShown(t.Holes[k])) (n % 10 == 0 ? marked : plain).push_back(k);
+    if (k < placedNumbers.Labels.size() && inWindow(t.Holes[k], 0.0) && numberShown(placedNumbers.Labels[k]))
+      shownNumbers.push_back(k);
   }
   auto discs = [&](const QPainterPath& path, const QColor& colour, double radiusMm) {
     p.setPen(QPen(colour, s.Of(2.0 * radiusMm), Qt::SolidLine, Qt::RoundCap));
@@ -427,10 +508,15 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
   discs(strongMarks, Qt::white, kHoleRingMm - 0.15);
   discs(marks, Qt::black, kHoleDotMm);
   discs(strongMarks, Qt::black, kHoleDotMm);
-  // The numbers: one text object for the plain ones, one for the emphasised.
+  // The numbers: one text object for each font and size.
   const QPointF offset = s.Snap(QPointF(s.Of(1.1), -s.Of(1.0)));
-  NumberWriter numbers(SheetFont(4.5), Qt::black, s, p.device());
-  NumberWriter strongNumbers(SheetFont(5.5, true), Qt::black, s, p.device());
+  const double scales[] = {1.0, 0.85, kSmallestNumberScale};
+  std::vector<NumberWriter> writers;
+  for (const double scale : scales) {
+    writers.emplace_back(SheetFont(kNumberPoints * scale), Qt::black, s, p.device());
+    writers.emplace_back(SheetFont(kStrongNumberPoints * scale, true), Qt::black, s, p.device());
+  }
+  QPainterPath leaders;
   char16_t digits[24];
   auto number = [&](std::size_t k) {
     char16_t* end = digits + std::size(digits);
@@ -438,10 +524,21 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
     for (std::size_t n = k + 1; n > 0; n /= 10) *--first = static_cast<char16_t>(u'0' + n % 10);
     return QStringView(first, end);
   };
-  for (const std::size_t k : plain) numbers.Add(p, at(static_cast<int>(k)) + offset, number(k));
-  for (const std::size_t k : marked) strongNumbers.Add(p, at(static_cast<int>(k)) + offset, number(k));
-  numbers.Flush(p);
-  strongNumbers.Flush(p);
+  for (const std::size_t k : shownNumbers) {
+    const PlacedLabel& l = placedNumbers.Labels[k];
+    const bool strong = (k + 1) % 10 == 0;
+    std::size_t size = 0;
+    while (size + 1 < std::size(scales) && l.Scale < scales[size] - 1e-9) ++size;
+    const double ascent = (strong ? placedNumbers.StrongAscentMm : placedNumbers.AscentMm) * l.Scale;
+    writers[2 * size + (strong ? 1 : 0)].Add(p, s.Device(onPaper({l.Left, l.Top + ascent})), number(k));
+    if (l.Place == LabelPlace::Leader) {
+      leaders.moveTo(s.Device(onPaper(l.LeaderFrom)));
+      leaders.lineTo(s.Device(onPaper(l.LeaderTo)));
+    }
+  }
+  for (NumberWriter& w : writers) w.Flush(p);
+  p.setPen(PenMm(s, Qt::black, 0.08));
+  p.drawPath(leaders);
 
   // Where each thread first comes up: a ring in the thread's colour, one more
   // outside it for each further thread that starts there (three at most, so that
@@ -458,7 +555,6 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
     const int k = starts[i].Hole;
     if (inWindow(hole(k), 3.0)) {
       const QPointF c = at(k);
-      QStringList names;
       p.setBrush(Qt::NoBrush);
       const std::size_t shown = std::min<std::size_t>(j - i, kMostStartRings);
       for (std::size_t m = i; m < i + shown; ++m) {
@@ -469,10 +565,8 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
         // A thin black edge keeps a pale thread's ring in sight on white card.
         p.setPen(PenMm(s, Qt::black, 0.06));
         p.drawEllipse(c, s.Of(r + 0.18), s.Of(r + 0.18));
-        names << QStringLiteral("T%1").arg(starts[m].Thread);
       }
-      if (j - i > shown) names << QStringLiteral("+%1").arg(j - i - shown);
-      const QString text = names.join(QLatin1Char(' '));
+      const QString text = StartText(starts, i, j);
       const double outer = kStartRingMm + kStartRingStepMm * static_cast<double>(shown - 1) + 0.3;
       p.setPen(Qt::black);
       p.drawText(QPointF(c.x() - s.Of(outer) - startMetrics.horizontalAdvance(text), c.y() + offset.y()), text);
@@ -726,10 +820,11 @@ bool RenderTemplate(const StitchTemplate& t, const TemplateSettings& settings, Q
     auto nextPage = [&]() {
       if (page++ > 0) device.newPage();
     };
+    const SheetNumbers numbers = sheets > 0 ? PlaceSheetNumbers(t, &device) : SheetNumbers{};
     for (int i = 0; i < sheets; ++i) {
       nextPage();
       const SheetTile& tile = layout.Tiles[static_cast<std::size_t>(i)];
-      DrawHoleSheet(p, s, t, settings, layout, tile);
+      DrawHoleSheet(p, s, t, settings, layout, tile, numbers);
       DrawHeaderAndFooter(p, s, layout, SheetLabel(layout, tile), page, pages);
       if (!warning.isEmpty()) DrawWarning(p, s, layout, warning);
       if (progress) progress(page, pages);

@@ -165,7 +165,7 @@ TEST_F(TemplatePdfTest, HolesStandAtTheirTruePositionsAndTheScaleBarIs50Mm) {
 // The hole numbers are text the PDF carries, each beside its own hole: pdftotext's
 // word boxes (in points) put number k just right of hole k with its baseline just
 // above the hole's centre, the plain and the emphasised (every 10th) alike.
-TEST_F(TemplatePdfTest, HoleNumbersAreTextBesideTheirHoles) {
+TEST_F(TemplatePdfTest, HoleNumbersAreTextBesideTheirHolesAndTouchNoOtherNumberOrRing) {
   const SheetLayout sheets = SheetsFor(t_, settings_);
   const double mmPerPt = 25.4 / 72.0;
   for (const int page : {1, 5}) {
@@ -173,17 +173,43 @@ TEST_F(TemplatePdfTest, HoleNumbersAreTextBesideTheirHoles) {
                                  {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
                                   QStringLiteral("-l"), QString::number(page), file_, QStringLiteral("-")});
     struct Box {
-      double Left, Top, Bottom;
+      double Left, Top, Right, Bottom;
     };
     std::multimap<QString, Box> words;
     static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
     for (auto it = word.globalMatch(html); it.hasNext();) {
       const auto m = it.next();
-      words.insert({m.captured(4), {m.captured(1).toDouble() * mmPerPt, m.captured(2).toDouble() * mmPerPt,
-                                    m.captured(3).toDouble() * mmPerPt}});
+      words.insert({m.captured(5), {m.captured(1).toDouble() * mmPerPt, m.captured(2).toDouble() * mmPerPt,
+                                    m.captured(3).toDouble() * mmPerPt, m.captured(4).toDouble() * mmPerPt}});
     }
     const SheetTile& tile = sheets.Tiles[static_cast<std::size_t>(page - 1)];
+    // Inside the page's window of the piece, no number touches another number, nor
+    // any hole's ring (0.9 mm round its centre).
+    const double windowRight = sheets.WindowLeftOnPaper() + sheets.WindowWidthMm;
+    const double windowBottom = sheets.WindowTopOnPaper() + sheets.WindowHeightMm;
+    std::vector<Box> numbers;
+    for (const auto& [text, box] : words)
+      if (!text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }) &&
+          box.Left >= sheets.WindowLeftOnPaper() && box.Right <= windowRight &&
+          box.Top >= sheets.WindowTopOnPaper() && box.Bottom <= windowBottom)
+        numbers.push_back(box);
+    int touching = 0, onRing = 0;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+      for (std::size_t j = i + 1; j < numbers.size(); ++j)
+        touching += numbers[i].Left < numbers[j].Right && numbers[j].Left < numbers[i].Right &&
+                    numbers[i].Top < numbers[j].Bottom && numbers[j].Top < numbers[i].Bottom;
+    for (const MmPoint& h : t_.Holes) {
+      const double x = sheets.WindowLeftOnPaper() + h.X - tile.Left;
+      const double y = sheets.WindowTopOnPaper() + h.Y - tile.Top;
+      for (const Box& b : numbers) {
+        const double dx = std::max({b.Left - x, 0.0, x - b.Right});
+        const double dy = std::max({b.Top - y, 0.0, y - b.Bottom});
+        onRing += std::hypot(dx, dy) < 0.9;
+      }
+    }
+    EXPECT_EQ(touching, 0) << "page " << page;
+    EXPECT_EQ(onRing, 0) << "page " << page;
     int checked = 0, emphasised = 0;
     for (std::size_t k = 1; k < t_.Holes.size(); ++k) {
       const MmPoint& h = t_.Holes[k];
@@ -192,10 +218,14 @@ TEST_F(TemplatePdfTest, HoleNumbersAreTextBesideTheirHoles) {
         continue;
       const double x = sheets.WindowLeftOnPaper() + h.X - tile.Left;
       const double y = sheets.WindowTopOnPaper() + h.Y - tile.Top;
+      // Where there is room, right of the hole on a baseline 1 mm above it; where
+      // not, elsewhere round it or at the end of a short leader.
       const auto [first, last] = words.equal_range(QString::number(k + 1));
       const bool found = std::any_of(first, last, [&](const auto& w) {
         const Box& b = w.second;
-        return std::abs(b.Left - (x + 1.1)) < 0.3 && b.Top < y - 1.0 && b.Bottom > y - 1.0 && b.Bottom < y;
+        const double dx = std::max({b.Left - x, 0.0, x - b.Right});
+        const double dy = std::max({b.Top - y, 0.0, y - b.Bottom});
+        return std::hypot(dx, dy) < 5.0;
       });
       EXPECT_TRUE(found) << "hole " << k + 1 << " on page " << page;
       ++checked;

@@ -81,16 +81,25 @@ std::vector<PlacedLabel> PlaceLabels(const std::vector<MmPoint>& holes, const st
   if (holes.empty()) return placed;
   double widest = heightMm;
   for (double w : widthsMm) widest = std::max(widest, w);
-  const double ring = options.RingRadiusMm;
+  const auto ringOf = [&](std::size_t k) {
+    return k < options.RingRadiiMm.size() ? options.RingRadiiMm[k] : options.RingRadiusMm;
+  };
+  double ring = options.RingRadiusMm;
+  for (double r : options.RingRadiiMm) ring = std::max(ring, r);
   const double gap = options.GapMm;
   Grid rings(std::max(widest, 2 * ring + gap));
   for (std::size_t k = 0; k < holes.size(); ++k) {
     const MmPoint& h = holes[k];
-    rings.Add({h.X - ring, h.Y - ring, h.X + ring, h.Y + ring}, static_cast<int>(k));
+    const double r = ringOf(k);
+    rings.Add({h.X - r, h.Y - r, h.X + r, h.Y + r}, static_cast<int>(k));
   }
   Grid labels(std::max(widest, 2 * ring + gap));
   std::vector<Box> boxes;
   boxes.reserve(holes.size());
+  for (const auto& [left, top, w, h] : options.Taken) {
+    boxes.push_back({left, top, left + w, top + h});
+    labels.Add(boxes.back(), static_cast<int>(boxes.size() - 1));
+  }
   // The leader lines drawn so far, by the cells their extent covers.
   Grid leaderCells(std::max(widest, 2 * ring + gap));
   std::vector<std::pair<MmPoint, MmPoint>> leaders;
@@ -99,7 +108,8 @@ std::vector<PlacedLabel> PlaceLabels(const std::vector<MmPoint>& holes, const st
     const Box grown{b.L - gap - ring, b.T - gap - ring, b.R + gap + ring, b.B + gap + ring};
     bool ok = true;
     rings.ForEachNear(grown, [&](int k) {
-      if (ok && DistanceToBox(holes[static_cast<std::size_t>(k)], b) < ring + gap) ok = false;
+      const auto i = static_cast<std::size_t>(k);
+      if (ok && DistanceToBox(holes[i], b) < ringOf(i) + gap) ok = false;
     });
     if (!ok) return false;
     const Box padded{b.L - gap, b.T - gap, b.R + gap, b.B + gap};
@@ -119,7 +129,8 @@ std::vector<PlacedLabel> PlaceLabels(const std::vector<MmPoint>& holes, const st
                    std::max(from.X, to.X) + ring + gap, std::max(from.Y, to.Y) + ring + gap};
     bool ok = true;
     rings.ForEachNear(span, [&](int k) {
-      if (ok && k != own && DistanceToSegment(holes[static_cast<std::size_t>(k)], from, to) < ring + gap) ok = false;
+      const auto i = static_cast<std::size_t>(k);
+      if (ok && k != own && DistanceToSegment(holes[i], from, to) < ringOf(i) + gap) ok = false;
     });
     if (!ok) return false;
     labels.ForEachNear(span, [&](int i) {
@@ -141,13 +152,23 @@ std::vector<PlacedLabel> PlaceLabels(const std::vector<MmPoint>& holes, const st
   for (std::size_t k = 0; k < holes.size(); ++k) {
     const MmPoint& c = holes[k];
     const int own = static_cast<int>(k);
+    const double ownRing = ringOf(k);
     const double width = k < widthsMm.size() ? widthsMm[k] : widest;
     PlacedLabel& out = placed[k];
     bool done = false;
-    for (const double scale : options.Scales) {
+    if (k < options.FirstTopMm.size()) {
+      const Box b{c.X + options.FirstLeftMm, c.Y + options.FirstTopMm[k], c.X + options.FirstLeftMm + width,
+                  c.Y + options.FirstTopMm[k] + heightMm};
+      if (clear(b, own)) {
+        out = {LabelPlace::Beside, b.L, b.T, width, heightMm, 1.0, {}, {}};
+        done = true;
+      }
+    }
+    for (std::size_t s = 0; !done && s < options.Scales.size(); ++s) {
+      const double scale = options.Scales[s];
       const double w = width * scale, h = heightMm * scale;
       for (const auto& side : kSides) {
-        const Box b = boxAt(c, side[0], side[1], ring + gap, w, h);
+        const Box b = boxAt(c, side[0], side[1], ownRing + gap, w, h);
         if (clear(b, own)) {
           out = {LabelPlace::Beside, b.L, b.T, w, h, scale, {}, {}};
           done = true;
@@ -160,9 +181,9 @@ std::vector<PlacedLabel> PlaceLabels(const std::vector<MmPoint>& holes, const st
       const double scale = options.Scales[s];
       const double w = width * scale, h = heightMm * scale;
       for (const auto& side : kSides) {
-        const double reach = ring + gap + options.LeaderMm;
+        const double reach = ownRing + gap + options.LeaderMm;
         const Box b = boxAt(c, side[0], side[1], reach, w, h);
-        const MmPoint start{c.X + side[0] * ring, c.Y + side[1] * ring};
+        const MmPoint start{c.X + side[0] * ownRing, c.Y + side[1] * ownRing};
         const MmPoint end{c.X + side[0] * reach, c.Y + side[1] * reach};
         if (clear(b, own) && leaderClear(start, end, own)) {
           out = {LabelPlace::Leader, b.L, b.T, w, h, scale, start, end};

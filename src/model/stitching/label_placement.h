@@ -5,6 +5,7 @@
 // line, else in the sheet's key. Pure geometry in the piece's millimetres; the
 // render layer measures the text and draws what this decides.
 
+#include <array>
 #include <vector>
 
 #include "model/stitching/hole_index.h"
@@ -14,10 +15,21 @@ namespace vantrel {
 struct LabelOptions {
   /** A ring's outer radius, its line included. */
   double RingRadiusMm = 1.0;
+  /** Where holes differ (a thread's start ring): each hole's ring; empty for RingRadiusMm everywhere. */
+  std::vector<double> RingRadiiMm;
   /** Clear space kept between a number and any ring or other number. */
   double GapMm = 0.15;
   /** The sizes tried, as factors of the full size, largest first; the last is the smallest legible. */
   std::vector<double> Scales{1.0, 0.85, 0.7};
+  /** Boxes already taken by other marks (left, top, width, height): no number goes there. */
+  std::vector<std::array<double, 4>> Taken;
+  /**
+   * Where a number goes first when there is room, at full size: its box's left edge
+   * this far right of its hole and its top FirstTopMm[k] from the hole (negative is
+   * up); empty FirstTopMm tries the eight sides only.
+   */
+  double FirstLeftMm = 0.0;
+  std::vector<double> FirstTopMm;
   /** How far from its hole a number on a leader line may stand. */
   double LeaderMm = 3.0;
 };
