@@ -1,6 +1,6 @@
 // Hole numbers placed so that none touches another number or any ring, counted by
-// a sweep of its own over the boxes the placement gives, on the largest pattern at
-// the default size and on one full cell of every element type.
+// a sweep of its own over the boxes the placement gives, on the largest pattern
+// crowded at 400 mm and on one full cell of every element type.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,7 +80,7 @@ Overlaps Count(const std::vector<MmPoint>& holes, const std::vector<PlacedLabel>
   return o;
 }
 
-TEST(LabelPlacementTest, TheLargestPatternAtTheDefaultSizeHasNoOverlaps) {
+TEST(LabelPlacementTest, TheLargestPatternCrowdedAt400MmHasNoOverlaps) {
   const StitchTemplate t = BuildStitchTemplate(LargestDesign(), StitchOptions{});
   LabelOptions options;
   const std::vector<PlacedLabel> labels = PlaceLabels(t.Holes, Widths(t.Holes.size()), kHeightMm, options);

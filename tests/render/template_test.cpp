@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -15,6 +17,7 @@
 #include "model/stitching/stitch_template.h"
 #include "render/painter_surface.h"
 #include "render/template_document.h"
+#include "render/template_size.h"
 #include "tool_run.h"
 
 namespace vantrel {
@@ -153,6 +156,76 @@ TEST(RenderTemplateTest, MarksWhereEachThreadFirstComesUp) {
     }
     EXPECT_GE(matched, 8) << "thread " << starts[i].Thread << " at hole " << starts[i].Hole + 1;
   }
+}
+
+// The largest pattern at the size a template starts at: on every hole sheet, the
+// numbers that pdftotext reads from the PDF touch no other number and no ring.
+TEST(RenderTemplateTest, TheLargestPatternsNumbersTouchNothingAtTheStartSize) {
+  const Design d = LargestDesign();
+  TemplateSettings settings;
+  settings.Instructions = settings.Summary = false;
+  settings.Stitching.WidthMm = DefaultTemplateSize(d, settings).WidthMm;
+  const StitchTemplate t = BuildStitchTemplate(d, settings.Stitching);
+  const SheetLayout layout = SheetsFor(t, settings);
+  QString error;
+  const QByteArray pdf = TemplatePdf(t, settings, &error);
+  ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+  QTemporaryDir dir;
+  const QString pdfName = dir.filePath(QStringLiteral("largest.pdf"));
+  QFile out(pdfName);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(pdf);
+  out.close();
+  const ToolRun text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfName, QStringLiteral("-")});
+  if (text.ExitCode == -1) GTEST_SKIP() << "pdftotext is not installed";
+  ASSERT_EQ(text.ExitCode, 0);
+
+  struct Box {
+    double Left, Top, Right, Bottom;
+  };
+  const double mmPerPt = 25.4 / 72.0;
+  static const QRegularExpression word(QStringLiteral(
+      "<word xMin=\"(-?[0-9.]+)\" yMin=\"(-?[0-9.]+)\" xMax=\"(-?[0-9.]+)\" yMax=\"(-?[0-9.]+)\">([0-9]+)</word>"));
+  const QStringList pages = text.Output.split(QStringLiteral("<page "));
+  ASSERT_EQ(pages.size() - 1, static_cast<qsizetype>(layout.Tiles.size()));
+  long long numbers = 0, touching = 0, onRing = 0;
+  for (std::size_t page = 0; page < layout.Tiles.size(); ++page) {
+    const SheetTile& tile = layout.Tiles[page];
+    const double right = layout.WindowLeftOnPaper() + layout.WindowWidthMm;
+    const double bottom = layout.WindowTopOnPaper() + layout.WindowHeightMm;
+    std::vector<Box> boxes;
+    for (auto it = word.globalMatch(pages[static_cast<qsizetype>(page) + 1]); it.hasNext();) {
+      const auto m = it.next();
+      const Box b{m.captured(1).toDouble() * mmPerPt, m.captured(2).toDouble() * mmPerPt,
+                  m.captured(3).toDouble() * mmPerPt, m.captured(4).toDouble() * mmPerPt};
+      if (b.Left >= layout.WindowLeftOnPaper() && b.Right <= right && b.Top >= layout.WindowTopOnPaper() &&
+          b.Bottom <= bottom)
+        boxes.push_back(b);
+    }
+    numbers += static_cast<long long>(boxes.size());
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.Left < b.Left; });
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+      for (std::size_t j = i + 1; j < boxes.size() && boxes[j].Left < boxes[i].Right; ++j)
+        touching += boxes[i].Top < boxes[j].Bottom && boxes[j].Top < boxes[i].Bottom;
+    for (const MmPoint& h : t.Holes) {
+      const double x = layout.WindowLeftOnPaper() + h.X - tile.Left;
+      const double y = layout.WindowTopOnPaper() + h.Y - tile.Top;
+      if (x < layout.WindowLeftOnPaper() - 1 || x > right + 1 || y < layout.WindowTopOnPaper() - 1 || y > bottom + 1)
+        continue;
+      for (auto b = std::lower_bound(boxes.begin(), boxes.end(), x - 8.0,
+                                     [](const Box& box, double v) { return box.Left < v; });
+           b != boxes.end() && b->Left <= x + 0.9; ++b) {
+        const double dx = std::max({b->Left - x, 0.0, x - b->Right});
+        const double dy = std::max({b->Top - y, 0.0, y - b->Bottom});
+        onRing += std::hypot(dx, dy) < 0.9;
+      }
+    }
+  }
+  EXPECT_EQ(touching, 0);
+  EXPECT_EQ(onRing, 0);
+  EXPECT_GT(numbers, 0);
+  std::cout << t.Holes.size() << " holes at " << settings.Stitching.WidthMm << " mm on " << layout.Tiles.size()
+            << " pages; " << numbers << " numbers shown\n";
 }
 
 }  // namespace
