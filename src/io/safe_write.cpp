@@ -68,7 +68,13 @@ SafeWrite::SafeWrite(const QString& path) : path_(path) {}
 
 SafeWrite::~SafeWrite() {
   if (!committed_) Cancel();
+  CloseStream();
+}
+
+void SafeWrite::CloseStream() {
+  // The reader sees the end only when the last writer closes.
   if (ownsFd_ && fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 QString SafeWrite::DisplayName() const {
@@ -102,6 +108,7 @@ void SafeWrite::FailFromFile() {
 Result SafeWrite::Open() {
   if (path_ == QLatin1String(kStandardOutput)) {
     fd_ = STDOUT_FILENO;
+    stream_ = true;
   } else {
     const QByteArray native = QFile::encodeName(path_);
     struct stat info {};
@@ -124,6 +131,7 @@ Result SafeWrite::Open() {
       }
       fd_ = fd;
       ownsFd_ = true;
+      stream_ = true;
       struct stat opened {};
       if (::fstat(fd, &opened) != 0 || !(S_ISFIFO(opened.st_mode) || S_ISCHR(opened.st_mode))) {
         Fail(Result::Fault::CannotWrite, Tr("the file changed while it was opened; try again"));
@@ -195,6 +203,7 @@ void SafeWrite::Cancel() {
   if (committed_) return;
   cancelled_ = true;
   if (file_) file_->cancelWriting();
+  CloseStream();
 }
 
 Result SafeWrite::Flush() {
@@ -221,6 +230,7 @@ Result SafeWrite::Commit() {
     return fault_;
   }
   committed_ = true;
+  CloseStream();
   close();
   return Result::Written(written_);
 }

@@ -39,7 +39,7 @@ class SafeWrite : public QIODevice {
   /** The first fault so far (Ok while there is none). */
   Result Fault() const;
   /** True when the target is a FIFO, a character device or standard output. */
-  bool IsStream() const { return fd_ >= 0; }
+  bool IsStream() const { return stream_; }
   /** The target as messages name it: the absolute path, or "standard output". */
   QString DisplayName() const;
   /** "<the file>: <what>" */
@@ -61,10 +61,12 @@ class SafeWrite : public QIODevice {
   /** The fault of the temporary file, told as a full disk where the disk has no room. */
   void FailFromFile();
   bool WriteToStream(const char* data, qint64 size);
+  void CloseStream();
 
   QString path_;
   std::unique_ptr<QSaveFile> file_;
   int fd_ = -1;
+  bool stream_ = false;
   bool ownsFd_ = false;
   bool cancelled_ = false;
   bool committed_ = false;

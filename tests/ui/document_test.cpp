@@ -31,6 +31,7 @@
 #include "ui/editor/picture_box.h"
 #include "ui/editor/spin_button.h"
 #include "io/design_file.h"
+#include "small_disk.h"
 
 namespace vantrel {
 namespace {
@@ -427,6 +428,42 @@ TEST(AutosaveTest, ReportsAFileItCannotWrite) {
   document.Commit(changed, QStringLiteral("Line Count"));
   ASSERT_TRUE(failed.wait(3000));
   EXPECT_TRUE(failed.first().first().toString().contains(blocked)) << failed.first().first().toString().toStdString();
+}
+
+// A full disk: Save As and the autosave say so, naming the file with its folder; the saved file stays.
+TEST(FullDiskDocumentTest, SaveAsAndAutosaveSayTheDiskIsFullAndKeepTheSavedFile) {
+  QTemporaryDir scratch;
+  SmallDisk disk(scratch.filePath(QStringLiteral("disk")));
+  if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();
+  const QString path = disk.Path(QStringLiteral("kept.vantrel"));
+  ASSERT_TRUE(WriteDesignFile(path, StartDesign()));
+  QFile saved(path);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QByteArray before = saved.readAll();
+  saved.close();
+
+  Document document;
+  Design changed = StartDesign();
+  changed.LineCount = 20;
+  document.Commit(changed, QStringLiteral("Line Count"));
+  QString error;
+  EXPECT_FALSE(document.SaveAs(path, &error));
+  EXPECT_TRUE(error.startsWith(path + QStringLiteral(": the disk is full"))) << error.toStdString();
+  EXPECT_TRUE(document.IsModified());
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), before);
+  saved.close();
+  EXPECT_EQ(disk.Files(), QStringList{QStringLiteral("kept.vantrel")});
+
+  ASSERT_TRUE(saved.remove());  // room for the autosave's lock, not for what it writes
+  Autosave autosave(document, disk.Path(QStringLiteral("state")));
+  QSignalSpy failed(&autosave, &Autosave::WriteFailed);
+  changed.LineCount = 21;
+  document.Commit(changed, QStringLiteral("Line Count"));
+  ASSERT_TRUE(failed.wait(5000));
+  const QString message = failed.first().first().toString();
+  EXPECT_TRUE(message.startsWith(disk.Path(QStringLiteral("state/")))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("the disk is full"))) << message.toStdString();
 }
 
 }  // namespace

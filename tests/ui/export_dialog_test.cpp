@@ -32,6 +32,7 @@
 #include "ui/app/unit_maker.h"
 #include "model/design/design.h"
 #include "model/recording_surface.h"
+#include "small_disk.h"
 
 namespace vantrel {
 namespace {
@@ -353,6 +354,33 @@ TEST(ExportMenuTest, FileExportOpensTheDialogAndWritesThroughTheRealFileDialog) 
   EXPECT_EQ(facts.Height, QStringLiteral("210mm"));
   EXPECT_EQ(facts.Layers, 1);
   EXPECT_EQ(facts.Rects, 0) << "black output has no background";
+}
+
+// A full disk: each format says so, naming the file with its folder, and the old file stays.
+TEST_F(ExportDialogTest, AFullDiskIsReportedNamingTheFileAndTheOldFileStays) {
+  SmallDisk disk(dir.filePath(QStringLiteral("disk")));
+  if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();
+  const std::pair<ExportFormat, const char*> formats[] = {
+      {ExportFormat::Svg, "old.svg"}, {ExportFormat::Pdf, "old.pdf"}, {ExportFormat::Png, "old.png"}};
+  for (const auto& [format, name] : formats) {
+    ChooseFormat(format);
+    chosen = disk.Path(QString::fromLatin1(name));
+    {
+      QFile old(chosen);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("OLD\n");
+    }
+    errors.clear();
+    QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
+    ASSERT_EQ(errors.size(), 1) << name;
+    EXPECT_TRUE(errors[0].contains(chosen + QStringLiteral(": the disk is full"))) << errors[0].toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    QFile old(chosen);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("OLD\n")) << name;
+    EXPECT_EQ(disk.Files(), QStringList{QString::fromLatin1(name)}) << "no temporary file is left";
+    old.remove();  // the page it held is the next format's
+  }
 }
 
 }  // namespace

@@ -47,6 +47,7 @@
 #include "model/editor/line_family.h"
 #include "model/pattern/tiling.h"
 #include "model/recording_surface.h"
+#include "small_disk.h"
 
 namespace vantrel {
 namespace {
@@ -1342,6 +1343,27 @@ TEST_F(PrivateQueueTest, LetterQueuePrintsOnLetterWithTheBoxToTheSheetsEdges) {
   const std::vector<PageLine> lines = ExpectedLines(state, WholePage(size), false);
   EXPECT_EQ(MissingLines(image, lines, LineMasks(lines, image.size()), 40), "");
   QFile::remove(file);
+}
+
+TEST_F(PrintProblemTest, APdfOnAFullDiskSaysSoKeepsTheOldFileAndAnotherNameMayBeGiven) {
+  SmallDisk disk(dir.filePath(QStringLiteral("disk")));
+  if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();
+  const QString full = disk.Path(QStringLiteral("old.pdf"));
+  {
+    QFile old(full);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("OLD\n");
+  }
+  user.Choices = {PrintChoice::SaveAsPdf, PrintChoice::SaveAsPdf};
+  user.FileNames = {full, dir.filePath(QStringLiteral("second.pdf"))};
+  EXPECT_EQ(PrintPattern(state, false, nullptr, user.Hooks(NoPrinter)), PrintOutcome::SavedAsPdf);
+  ASSERT_EQ(user.Problems, (std::vector<PrintProblem>{PrintProblem::NoPrinter, PrintProblem::PdfError}));
+  EXPECT_TRUE(user.Messages[1].contains(full + QStringLiteral(": the disk is full"))) << user.Messages[1].toStdString();
+  QFile old(full);
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), QByteArray("OLD\n"));
+  EXPECT_EQ(disk.Files(), QStringList{QStringLiteral("old.pdf")});
+  EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("second.pdf"))).size() > 0);
 }
 
 }  // namespace

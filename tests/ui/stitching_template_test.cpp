@@ -40,6 +40,7 @@
 #include "render/template_document.h"
 #include "render/template_size.h"
 #include "ui/stitching/template_print.h"
+#include "small_disk.h"
 
 namespace vantrel {
 namespace {
@@ -556,6 +557,32 @@ TEST(TemplateMenuTest, FileStitchingTemplateOpensTheDialogOnTheCurrentDesign) {
   EXPECT_TRUE(dialog->Facts()->text().contains(QStringLiteral("nothing to stitch")));
   EXPECT_FALSE(dialog->SavePdfButton()->isEnabled());
   dialog->close();
+}
+
+// A full disk: each of the three saves says so, naming the file with its folder, and the old file stays.
+TEST_F(TemplateDialogTest, AFullDiskIsReportedNamingTheFileAndTheOldFileStays) {
+  SmallDisk disk(dir_.filePath(QStringLiteral("disk")));
+  if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();
+  const std::pair<QPushButton*, const char*> saves[] = {
+      {dialog_->SaveCsvButton(), "old.csv"}, {dialog_->SaveSvgButton(), "old.svg"}, {dialog_->SavePdfButton(), "old.pdf"}};
+  for (const auto& [button, name] : saves) {
+    answer_ = disk.Path(QString::fromLatin1(name));
+    {
+      QFile old(answer_);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("OLD\n");
+    }
+    errors_.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(errors_.size(), 1) << name;
+    EXPECT_TRUE(errors_[0].contains(answer_ + QStringLiteral(": the disk is full"))) << errors_[0].toStdString();
+    EXPECT_TRUE(dialog_->isVisible());
+    QFile old(answer_);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("OLD\n")) << name;
+    EXPECT_EQ(disk.Files(), QStringList{QString::fromLatin1(name)}) << "no temporary file is left";
+    old.remove();
+  }
 }
 
 }  // namespace

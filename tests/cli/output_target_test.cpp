@@ -1,0 +1,285 @@
+// Where the command line's output goes: every writer on a nearly full disk fails
+// with status 4 and keeps the old file; a FIFO, a terminal and "-" are written as
+// streams; a folder or a socket in the way is refused.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "io/design_file.h"
+#include "model/design/design.h"
+#include "small_disk.h"
+
+namespace vantrel {
+namespace {
+
+struct ProgramRun {
+  int Status = -1;
+  QByteArray Out;
+  QString Err;
+};
+
+ProgramRun Vantrel(const QStringList& args, const QString& dir) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) env.remove(QString::fromLatin1(name));
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.setWorkingDirectory(dir);
+  p.start(QStringLiteral(VANTREL_PROGRAM), args);
+  ProgramRun run;
+  if (!p.waitForFinished(120000)) {
+    p.kill();
+    p.waitForFinished();
+    return run;
+  }
+  run.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  run.Out = p.readAllStandardOutput();
+  run.Err = QString::fromLocal8Bit(p.readAllStandardError());
+  return run;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+mode_t ModeOf(const QString& path) {
+  struct stat info {};
+  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
+}
+
+/** A hexagon star on a 3 x 3 grid: enough lines that every format takes more than a few KB. */
+Design StarDesign() {
+  Design d = StartDesign();
+  d.ElementType = 12;
+  d.PatternRows = d.PatternCols = 3;
+  d.Cells.assign(9, true);
+  for (int a = 0; a < AreaCountOf(d); ++a) d.Fills.push_back({static_cast<std::int16_t>(a), a % 2 ? 0x0000FFu : 0x00A000u, 12});
+  return d;
+}
+
+/** Reads a descriptor to its end on a thread of its own. */
+class Drain {
+ public:
+  explicit Drain(int fd) : thread_([this, fd] {
+      char buffer[16384];
+      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes_.append(buffer, n);
+    }) {}
+  QByteArray Finish() {
+    thread_.join();
+    return bytes_;
+  }
+
+ private:
+  QByteArray bytes_;
+  std::thread thread_;
+};
+
+class OutputTargetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    design_ = dir_.filePath(QStringLiteral("star.vantrel"));
+    ASSERT_TRUE(WriteDesignFile(design_, StarDesign()));
+  }
+  QString Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+  QTemporaryDir dir_;
+  QString design_;
+};
+
+// --- a nearly full disk ----------------------------------------------------------------
+
+struct WriterCase {
+  const char* Name;
+  const char* Option;
+  const char* File;
+};
+
+/** A nearly full tmpfs of the test's own; skipped where mounting is not allowed. */
+class FullDiskWriterTest : public OutputTargetTest, public ::testing::WithParamInterface<WriterCase> {
+ protected:
+  void SetUp() override {
+    OutputTargetTest::SetUp();
+    disk_ = std::make_unique<SmallDisk>(Path("disk"));
+    if (!disk_->Mounted()) GTEST_SKIP() << disk_->SkipReason();
+  }
+  std::unique_ptr<SmallDisk> disk_;
+};
+
+TEST_P(FullDiskWriterTest, FailsWithStatus4NamingTheFileAndKeepsTheOldOne) {
+  const WriterCase& c = GetParam();
+  const QString out = disk_->Path(QString::fromLatin1(c.File));
+  {
+    QFile old(out);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("OLD\n");
+  }
+  const ProgramRun run = Vantrel({QString::fromLatin1(c.Option), out, design_}, dir_.path());
+  EXPECT_EQ(run.Status, 4) << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.startsWith(QStringLiteral("vantrel: ") + out + QStringLiteral(": "))) << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.contains(QStringLiteral("the disk is full"))) << run.Err.toStdString();
+  EXPECT_EQ(run.Err.count(QLatin1Char('\n')), 1) << run.Err.toStdString();
+  EXPECT_EQ(ReadAll(out), QByteArray("OLD\n"));
+  EXPECT_EQ(disk_->Files(), QStringList{QString::fromLatin1(c.File)}) << "no temporary file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FullDiskWriterTest,
+                         ::testing::Values(WriterCase{"ExportSvg", "--export", "old.svg"},
+                                           WriterCase{"ExportPdf", "--export", "old.pdf"},
+                                           WriterCase{"ExportPng", "--export", "old.png"},
+                                           WriterCase{"ExportHpgl", "--export", "old.hpgl"},
+                                           WriterCase{"ExportGcode", "--export", "old.gcode"},
+                                           WriterCase{"TemplatePdf", "--template", "old.pdf"},
+                                           WriterCase{"TemplateSvg", "--template", "old.svg"},
+                                           WriterCase{"TemplateCsv", "--template", "old.csv"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// --- streams ----------------------------------------------------------------------------
+
+TEST_F(OutputTargetTest, StandardOutputTakesTheFileWhenTheOutputIsADash) {
+  const ProgramRun svg = Vantrel({QStringLiteral("--export"), QStringLiteral("-"), QStringLiteral("--format"), QStringLiteral("svg"), design_},
+                          dir_.path());
+  ASSERT_EQ(svg.Status, 0) << svg.Err.toStdString();
+  EXPECT_TRUE(svg.Err.isEmpty()) << svg.Err.toStdString();
+  EXPECT_TRUE(QSvgRenderer(svg.Out).isValid());
+
+  const ProgramRun png = Vantrel({QStringLiteral("--export"), QStringLiteral("-"), QStringLiteral("--format"), QStringLiteral("png"),
+                           QStringLiteral("--size"), QStringLiteral("320x200"), design_},
+                          dir_.path());
+  ASSERT_EQ(png.Status, 0) << png.Err.toStdString();
+  const QImage image = QImage::fromData(png.Out, "PNG");
+  EXPECT_EQ(image.size(), QSize(320, 200));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("star.vantrel")})
+      << "no file named - or any other";
+}
+
+TEST_F(OutputTargetTest, AFifoIsFedAsAStreamAndAReaderThatLeavesEarlyGivesStatus4) {
+  const QString fifo = Path("plotter");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  // The test holds a writing end of its own while the program runs, so that the
+  // reader waits for the program's bytes instead of finding the end before it starts.
+  int holder = -1;
+  const auto openReader = [&] {
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    holder = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    return fd;
+  };
+  {
+    const int reader = openReader();
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(holder, 0);
+    Drain drain(reader);
+    const ProgramRun run = Vantrel({QStringLiteral("--export"), fifo, QStringLiteral("--format"), QStringLiteral("pdf"), design_}, dir_.path());
+    ::close(holder);
+    const QByteArray pdf = drain.Finish();
+    ::close(reader);
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    EXPECT_TRUE(pdf.startsWith("%PDF-")) << pdf.left(16).toStdString();
+    EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
+    EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
+  }
+  {  // nobody reads: said at once rather than waiting
+    const ProgramRun run = Vantrel({QStringLiteral("--export"), fifo, QStringLiteral("--format"), QStringLiteral("svg"), design_}, dir_.path());
+    EXPECT_EQ(run.Status, 4) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(fifo + QStringLiteral(": nobody reads from this pipe"))) << run.Err.toStdString();
+  }
+  {  // the reader takes the first bytes and goes: the program reports it instead of dying of SIGPIPE
+    const int reader = openReader();
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(holder, 0);
+    std::thread leave([reader] {
+      char first[64];
+      (void)!::read(reader, first, sizeof first);
+      ::close(reader);
+    });
+    const ProgramRun run = Vantrel({QStringLiteral("--export"), fifo, QStringLiteral("--format"), QStringLiteral("png"),
+                             QStringLiteral("--size"), QStringLiteral("4000x4000"), design_},
+                            dir_.path());
+    ::close(holder);
+    leave.join();
+    EXPECT_EQ(run.Status, 4) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("stopped before all was written"))) << run.Err.toStdString();
+    EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
+  }
+}
+
+TEST_F(OutputTargetTest, HpglGoesStraightToATerminalThatStaysOne) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0) << std::strerror(errno);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const QString terminal = QFile::decodeName(::ptsname(master));
+  const int slave = ::open(QFile::encodeName(terminal).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  termios raw{};
+  ASSERT_EQ(::tcgetattr(slave, &raw), 0);
+  ::cfmakeraw(&raw);
+  ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+
+  const QString hpgl = Path("plot.hpgl");
+  ASSERT_EQ(Vantrel({QStringLiteral("--export"), hpgl, design_}, dir_.path()).Status, 0);
+  const QByteArray expected = ReadAll(hpgl);
+  ASSERT_GT(expected.size(), 1000);
+  QByteArray received;
+  std::thread reader([&] {
+    char buffer[16384];
+    while (received.size() < expected.size()) {
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      received.append(buffer, n);
+    }
+  });
+  const ProgramRun run = Vantrel({QStringLiteral("--export"), terminal, QStringLiteral("--format"), QStringLiteral("hpgl"), design_},
+                         dir_.path());
+  // Lets a reader that waits for bytes that never come end.
+  if (run.Status != 0) (void)!::write(slave, expected.constData(), static_cast<std::size_t>(expected.size()));
+  reader.join();
+  EXPECT_TRUE(S_ISCHR(ModeOf(terminal)));  // checked while the terminal is still there
+  ::close(slave);
+  ::close(master);
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  EXPECT_EQ(received, expected);
+}
+
+TEST_F(OutputTargetTest, AFolderOrASocketInTheWayIsRefusedWithStatus4) {
+  const QString folder = Path("folder.svg");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const QString socketPath = Path("socket.svg");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray native = QFile::encodeName(socketPath);
+  ASSERT_LT(static_cast<std::size_t>(native.size()), sizeof(address.sun_path));
+  std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  for (const QString& target : {folder, socketPath}) {
+    const mode_t before = ModeOf(target);
+    const ProgramRun run = Vantrel({QStringLiteral("--export"), target, design_}, dir_.path());
+    EXPECT_EQ(run.Status, 4) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(target + QStringLiteral(": "))) << run.Err.toStdString();
+    EXPECT_EQ(ModeOf(target), before);
+  }
+  ::close(sock);
+}
+
+}  // namespace
+}  // namespace vantrel
