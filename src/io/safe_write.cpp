@@ -181,27 +181,45 @@ bool SafeWrite::WriteToStream(const char* data, qint64 size) {
   return true;
 }
 
-qint64 SafeWrite::writeData(const char* data, qint64 size) {
-  if (cancelled_ || committed_ || !fault_.Ok()) return -1;
-  if (IsStream()) return WriteToStream(data, size) ? size : -1;
-  qint64 left = size;
-  while (left > 0) {
+bool SafeWrite::Put(const char* data, qint64 size) {
+  if (IsStream()) return WriteToStream(data, size);
+  while (size > 0) {
     // A short write is tried again; a full disk then fails outright.
-    const qint64 n = file_->write(data, std::min(left, kPieceBytes));
+    const qint64 n = file_->write(data, std::min(size, kPieceBytes));
     if (n <= 0) {
       FailFromFile();
-      return -1;
+      return false;
     }
     data += n;
-    left -= n;
+    size -= n;
     written_ += n;
   }
+  return true;
+}
+
+qint64 SafeWrite::writeData(const char* data, qint64 size) {
+  if (cancelled_ || committed_ || !fault_.Ok()) return -1;
+  // Small writes (an XML writer's) gather into whole pieces; large ones go straight through.
+  qint64 left = size;
+  if (!pending_.isEmpty()) {
+    const qint64 take = std::min(left, kPieceBytes - pending_.size());
+    pending_.append(data, take);
+    data += take;
+    left -= take;
+    if (pending_.size() < kPieceBytes) return size;
+    if (!Put(pending_.constData(), pending_.size())) return -1;
+    pending_.clear();
+  }
+  const qint64 whole = left - left % kPieceBytes;
+  if (whole > 0 && !Put(data, whole)) return -1;
+  pending_.append(data + whole, left - whole);
   return size;
 }
 
 void SafeWrite::Cancel() {
   if (committed_) return;
   cancelled_ = true;
+  pending_.clear();
   if (file_) file_->cancelWriting();
   CloseStream();
 }
@@ -210,6 +228,10 @@ Result SafeWrite::Flush() {
   if (!fault_.Ok()) return fault_;
   if (cancelled_) return Result::Cancelled();
   if (!isOpen()) return Result::Failed(Result::Fault::CannotWrite, Named(Tr("the file was not opened")));
+  if (!pending_.isEmpty()) {
+    if (!Put(pending_.constData(), pending_.size())) return fault_;
+    pending_.clear();
+  }
   if (IsStream()) return Result::Written(written_);
   if (!file_->flush() || file_->error() != QFileDevice::NoError) {
     FailFromFile();

@@ -6,6 +6,7 @@
 // written as a stream and never replaced, and "-" means standard output. A folder,
 // a socket or a block device is refused.
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QSaveFile>
 #include <QString>
@@ -60,6 +61,8 @@ class SafeWrite : public QIODevice {
   void Fail(Result::Fault kind, const QString& what);
   /** The fault of the temporary file, told as a full disk where the disk has no room. */
   void FailFromFile();
+  /** Writes to the target now, in pieces. */
+  bool Put(const char* data, qint64 size);
   bool WriteToStream(const char* data, qint64 size);
   void CloseStream();
 
@@ -70,6 +73,9 @@ class SafeWrite : public QIODevice {
   bool ownsFd_ = false;
   bool cancelled_ = false;
   bool committed_ = false;
+  /** Written by the caller, not yet by the target: less than one piece. */
+  QByteArray pending_;
+  /** Bytes the target took. */
   qint64 written_ = 0;
   Result fault_ = Result::Written(0);
 };
