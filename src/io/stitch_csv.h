@@ -12,7 +12,9 @@
 namespace vantrel {
 
 /** The header row's column names. */
-inline constexpr char kStitchCsvHeader[] = "step,colour,from_hole,to_hole,front_mm,running_thread_mm";
+inline constexpr char kStitchCsvHeader[] =
+    "step,colour,from_hole,to_hole,front_mm,running_thread_mm,thread,thread_running_mm,from_x_mm,from_y_mm,to_x_mm,"
+    "to_y_mm,colour_code,colour_name";
 
 /** The whole list: the header row, then one row per stitch; rows end in CR LF. */
 QByteArray StitchCsv(const StitchTemplate& stitches);

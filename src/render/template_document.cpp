@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 
+#include "model/stitching/colour_word.h"
 #include "model/stitching/label_placement.h"
 #include "render/painter_surface.h"
 
@@ -672,6 +673,10 @@ QString ColourName(Color c) {
       .toUpper();
 }
 
+QString NamedColourText(Color c) {
+  return QStringLiteral("%1 (%2)").arg(ColourName(c), QString::fromStdString(ColourWord(c)));
+}
+
 QString CountText(long long n) {
   QLocale locale;
   if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
@@ -702,7 +707,7 @@ std::vector<InstructionLine> InstructionLines(const StitchTemplate& t, const Tem
                                   .arg(t.Options.WastePercent, 0, 'f', 0)});
     for (std::size_t c = 0; c < t.Colors.size(); ++c) {
       const ThreadUse& u = t.Thread[c];
-      lines.push_back({K::Heading, Tr("Colour %1 %2: %3").arg(c + 1).arg(ColourName(t.Colors[c]),
+      lines.push_back({K::Heading, Tr("Colour %1 %2: %3").arg(c + 1).arg(NamedColourText(t.Colors[c]),
                                                                      QString::fromStdString(FormatThread(u.TotalMm))),
                        static_cast<int>(c)});
       lines.push_back({K::Text, Tr("%1 threads, %2 stitches; front %3 m, back %4 m, tails %5 m")
@@ -727,7 +732,7 @@ std::vector<InstructionLine> InstructionLines(const StitchTemplate& t, const Tem
     const StitchFamily& last = t.Families[end - 1];
     lines.push_back({K::Heading, Tr("Colour %1 %2: stitches %3 to %4")
                                      .arg(first.ColorIndex + 1)
-                                     .arg(ColourName(first.LineColor), CountText(first.FirstStitch + 1),
+                                     .arg(NamedColourText(first.LineColor), CountText(first.FirstStitch + 1),
                                           CountText(last.FirstStitch + last.StitchCount)),
                      first.ColorIndex});
     for (; f < end; ++f) {
@@ -869,6 +874,13 @@ QByteArray TemplateSvg(const StitchTemplate& t) {
   xml.writeStartDocument();
   xml.writeStartElement(QStringLiteral("svg"));
   xml.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
+  // Inkscape shows these groups as layers that can be hidden or locked one by one.
+  const QString kInkscapeNamespace = QStringLiteral("http://www.inkscape.org/namespaces/inkscape");
+  auto layer = [&](const QString& label) {
+    xml.writeAttribute(kInkscapeNamespace, QStringLiteral("groupmode"), QStringLiteral("layer"));
+    xml.writeAttribute(kInkscapeNamespace, QStringLiteral("label"), label);
+  };
+  xml.writeNamespace(kInkscapeNamespace, QStringLiteral("inkscape"));
   xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
   xml.writeAttribute(QStringLiteral("width"), w + QStringLiteral("mm"));
   xml.writeAttribute(QStringLiteral("height"), h + QStringLiteral("mm"));
@@ -890,6 +902,7 @@ QByteArray TemplateSvg(const StitchTemplate& t) {
   // The lines, one path per colour; every stitch from hole to hole.
   xml.writeStartElement(QStringLiteral("g"));
   xml.writeAttribute(QStringLiteral("id"), QStringLiteral("lines"));
+  layer(QStringLiteral("lines"));
   xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
   xml.writeAttribute(QStringLiteral("stroke-width"), QStringLiteral("0.15"));
   for (std::size_t c = 0; c < t.Colors.size(); ++c) {
@@ -912,6 +925,7 @@ QByteArray TemplateSvg(const StitchTemplate& t) {
 
   xml.writeStartElement(QStringLiteral("g"));
   xml.writeAttribute(QStringLiteral("id"), QStringLiteral("holes"));
+  layer(QStringLiteral("holes"));
   xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
   xml.writeAttribute(QStringLiteral("stroke"), QStringLiteral("#000000"));
   xml.writeAttribute(QStringLiteral("stroke-width"), QStringLiteral("0.1"));
@@ -926,6 +940,7 @@ QByteArray TemplateSvg(const StitchTemplate& t) {
 
   xml.writeStartElement(QStringLiteral("g"));
   xml.writeAttribute(QStringLiteral("id"), QStringLiteral("numbers"));
+  layer(QStringLiteral("numbers"));
   xml.writeAttribute(QStringLiteral("font-family"), QStringLiteral("sans-serif"));
   xml.writeAttribute(QStringLiteral("font-size"), QStringLiteral("1.6"));
   xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("#000000"));

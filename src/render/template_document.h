@@ -79,6 +79,8 @@ QByteArray TemplateSvg(const StitchTemplate& stitches);
 
 /** "#RRGGBB" of a colour. */
 QString ColourName(Color c);
+/** The hex code with a word a maker can read: "#FF8000 (orange)". */
+QString NamedColourText(Color c);
 /** A count with the locale's group separator ("4,250" where no locale is set). */
 QString CountText(long long n);
 /** A length in mm with its inches: "400.0 mm (15.75 in)". */

@@ -148,19 +148,21 @@ e2e_check "the SVG has its holes layer ($HOLES holes)" test "$HOLES" -gt 100
 
 # CSV: header, steps 1..M, holes that exist, fronts as long as the holes lie apart,
 # the running thread growing with every stitch.
-e2e_check "the CSV's header" test "$(head -1 "$OUT/star.csv" | tr -d '\r')" = "step,colour,from_hole,to_hole,front_mm,running_thread_mm"
+e2e_check "the CSV's header" test "$(head -1 "$OUT/star.csv" | tr -d '\r')" = "step,colour,from_hole,to_hole,front_mm,running_thread_mm,thread,thread_running_mm,from_x_mm,from_y_mm,to_x_mm,to_y_mm,colour_code,colour_name"
 csv_sound() {
   tr -d '\r' <"$OUT/star.csv" | awk -F, -v holesfile="$E2E_DIR/holes.txt" -v nh="$HOLES" '
     BEGIN { while ((getline l < holesfile) > 0) { n++; split(l, p, " "); hx[n] = p[1]; hy[n] = p[2] } }
     NR == 1 { next }
     {
-      if (NF != 6) { print "  row " NR " has " NF " fields" > "/dev/stderr"; bad = 1; exit }
+      if (NF != 14) { print "  row " NR " has " NF " fields" > "/dev/stderr"; bad = 1; exit }
       if ($1 != NR - 1) { print "  row " NR " is step " $1 > "/dev/stderr"; bad = 1; exit }
       if ($2 < 1 || $2 > 2) { print "  step " $1 " has colour " $2 > "/dev/stderr"; bad = 1; exit }
       if ($3 < 1 || $3 > nh || $4 < 1 || $4 > nh || $3 == $4) { print "  step " $1 " joins holes " $3 " and " $4 > "/dev/stderr"; bad = 1; exit }
       d = sqrt((hx[$3] - hx[$4]) ^ 2 + (hy[$3] - hy[$4]) ^ 2)
       if (d - $5 > 0.01 || $5 - d > 0.01) { print "  step " $1 ": front " $5 " mm, the holes lie " d " mm apart" > "/dev/stderr"; bad = 1; exit }
       if ($6 <= run + $5 - 0.01) { print "  step " $1 ": running thread " $6 " after " run > "/dev/stderr"; bad = 1; exit }
+      # Both holes positions, as the hole sheet places them.
+      if ((hx[$3] - $9) ^ 2 + (hy[$3] - $10) ^ 2 > 0.0001 || (hx[$4] - $11) ^ 2 + (hy[$4] - $12) ^ 2 > 0.0001) { print "  step " $1 " places its holes elsewhere than the sheet" > "/dev/stderr"; bad = 1; exit }
       run = $6; colours[$2] = 1
     }
     END { if (bad || NR < 2 || length(colours) != 2) exit 1; print NR - 1 }'

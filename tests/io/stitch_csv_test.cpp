@@ -42,8 +42,24 @@ TEST(StitchCsvTest, ParsesBackToTheStitchList) {
   EXPECT_TRUE(rows.back().isEmpty());
   for (std::size_t i = 0; i < t.Stitches.size(); ++i) {
     const QList<QByteArray> f = rows[static_cast<qsizetype>(i) + 1].trimmed().split(',');
-    ASSERT_EQ(f.size(), 6) << "row " << i + 1;
+    ASSERT_EQ(f.size(), 14) << "row " << i + 1;
     const Stitch& s = t.Stitches[i];
+    const StitchFamily& family = t.Families[static_cast<std::size_t>(s.Family)];
+    EXPECT_EQ(f[6].toInt(), s.Family + 1);
+    // The thread used so far on this thread alone: its tail, then every stitch and hop.
+    double used = t.Options.TailMm;
+    for (int k = family.FirstStitch; k <= static_cast<int>(i); ++k)
+      used += t.Stitches[static_cast<std::size_t>(k)].FrontMm + t.Stitches[static_cast<std::size_t>(k)].BackMm;
+    if (static_cast<int>(i) == family.FirstStitch + family.StitchCount - 1) used += t.Options.TailMm;
+    EXPECT_NEAR(f[7].toDouble(), used, 0.01) << "row " << i + 1;
+    const MmPoint& from = t.Holes[static_cast<std::size_t>(s.From)];
+    const MmPoint& to = t.Holes[static_cast<std::size_t>(s.To)];
+    EXPECT_NEAR(f[8].toDouble(), from.X, 0.005);
+    EXPECT_NEAR(f[9].toDouble(), from.Y, 0.005);
+    EXPECT_NEAR(f[10].toDouble(), to.X, 0.005);
+    EXPECT_NEAR(f[11].toDouble(), to.Y, 0.005);
+    EXPECT_EQ(f[12], family.LineColor == 0x0000FF ? QByteArray("#FF0000") : QByteArray("#00FF00"));
+    EXPECT_EQ(f[13], family.LineColor == 0x0000FF ? QByteArray("red") : QByteArray("lime"));
     EXPECT_EQ(f[0].toInt(), static_cast<int>(i) + 1);
     EXPECT_EQ(f[1].toInt(), t.Families[static_cast<std::size_t>(s.Family)].ColorIndex + 1);
     EXPECT_EQ(f[2].toInt(), s.From + 1);
@@ -57,6 +73,8 @@ TEST(StitchCsvTest, ParsesBackToTheStitchList) {
   EXPECT_EQ(rows[static_cast<qsizetype>(t.Stitches.size())].split(',')[1].toInt(), 2);
   EXPECT_NEAR(rows[static_cast<qsizetype>(t.Stitches.size())].trimmed().split(',')[5].toDouble(),
               t.Total.TotalMm / 1.1, 0.01);
+  // Positions run from the piece's top-left corner: the holes span exactly the piece.
+  EXPECT_EQ(t.Families.size(), 2u);
 }
 
 TEST(StitchCsvTest, AFailedWriteLeavesNoFileAndSaysWhy) {

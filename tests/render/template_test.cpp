@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include "model/design/design.h"
 #include "model/stitching/stitch_template.h"
@@ -226,6 +227,56 @@ TEST(RenderTemplateTest, TheLargestPatternsNumbersTouchNothingAtTheStartSize) {
   EXPECT_GT(numbers, 0);
   std::cout << t.Holes.size() << " holes at " << settings.Stitching.WidthMm << " mm on " << layout.Tiles.size()
             << " pages; " << numbers << " numbers shown\n";
+}
+
+// The SVG's groups are Inkscape layers, and every reader still draws the file.
+TEST(RenderTemplateTest, TheSvgsGroupsAreInkscapeLayers) {
+  const StitchTemplate t = BuildStitchTemplate(FilledSquare(), StitchOptions{});
+  const QByteArray svg = TemplateSvg(t);
+  const QString inkscape = QStringLiteral("http://www.inkscape.org/namespaces/inkscape");
+  QStringList layers;
+  QXmlStreamReader xml(svg);
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("g")) continue;
+    const QXmlStreamAttributes a = xml.attributes();
+    if (a.value(inkscape, QStringLiteral("groupmode")) == QLatin1String("layer"))
+      layers << a.value(inkscape, QStringLiteral("label")).toString() + QLatin1Char('=') +
+                    a.value(QStringLiteral("id")).toString();
+  }
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_EQ(layers, (QStringList{QStringLiteral("lines=lines"), QStringLiteral("holes=holes"),
+                                 QStringLiteral("numbers=numbers")}));
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("t.svg")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(svg);
+  file.close();
+  const ToolRun rsvg = RunTool(QStringLiteral("rsvg-convert"),
+                               {QStringLiteral("-o"), dir.filePath(QStringLiteral("t.png")), file.fileName()});
+  if (rsvg.ExitCode == -1) GTEST_SKIP() << "rsvg-convert is not installed";
+  EXPECT_EQ(rsvg.ExitCode, 0) << rsvg.Output.toStdString();
+  EXPECT_FALSE(QImage(dir.filePath(QStringLiteral("t.png"))).isNull());
+}
+
+// The instructions name each colour beside its code, as the maker asks for thread.
+TEST(RenderTemplateTest, ColoursCarryANameInThePdf) {
+  const StitchTemplate t = BuildStitchTemplate(FilledSquare(), StitchOptions{});
+  TemplateSettings settings;
+  settings.HoleSheets = false;
+  QString error;
+  const QByteArray pdf = TemplatePdf(t, settings, &error);
+  ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+  QTemporaryDir dir;
+  QFile out(dir.filePath(QStringLiteral("t.pdf")));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(pdf);
+  out.close();
+  const ToolRun text = RunTool(QStringLiteral("pdftotext"), {out.fileName(), QStringLiteral("-")});
+  if (text.ExitCode == -1) GTEST_SKIP() << "pdftotext is not installed";
+  const QString words = text.Output.simplified();
+  EXPECT_TRUE(words.contains(QStringLiteral("Colour 1 #000000 (black):"))) << words.left(600).toStdString();
+  EXPECT_TRUE(words.contains(QStringLiteral("Colour 2 #0000FF (blue):"))) << words.left(600).toStdString();
+  EXPECT_TRUE(words.contains(QStringLiteral("#0000FF (blue): stitches")));
 }
 
 }  // namespace
