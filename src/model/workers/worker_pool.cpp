@@ -76,7 +76,13 @@ class WorkerPool::Helpers {
     }
     const std::uint64_t closed = entry_.exchange(generation << 32, std::memory_order_acq_rel);
     const auto joined = static_cast<int>(closed & 0xFFFF);
-    while (finished_.load(std::memory_order_acquire) != joined) Pause();
+    // A helper still at work may be waiting for this CPU on a busy machine: now and then it gets it.
+    for (int spins = 1; finished_.load(std::memory_order_acquire) != joined; ++spins) {
+      if (spins % 256 == 0)
+        std::this_thread::yield();
+      else
+        Pause();
+    }
     lastEnd_ = std::chrono::steady_clock::now();
     // The job's state lives on the caller's stack: its failure, or a helper's, is
     // passed on only once every thread has left it.
