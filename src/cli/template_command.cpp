@@ -29,6 +29,7 @@ const QString kSpacing = QStringLiteral("spacing-mm");
 const QString kPage = QStringLiteral("page");
 const QString kMinSpacing = QStringLiteral("min-spacing-mm");
 const QString kPagesOk = QStringLiteral("pages-ok");
+const QString kCell = QStringLiteral("cell");
 
 QString FullPath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
@@ -86,6 +87,15 @@ CommandResult Run(const CommandRequest& request) {
       return fail(kExitBadArguments,
                   Tr("--pages-ok takes a number of pages from 1 up, not '%1'.").arg(o.value(kPagesOk)));
   }
+  if (o.isSet(kCell)) {
+    const QStringList rc = o.value(kCell).split(QLatin1Char(','));
+    bool rowOk = false, colOk = false;
+    const int row = rc.value(0).trimmed().toInt(&rowOk), col = rc.value(1).trimmed().toInt(&colOk);
+    if (rc.size() != 2 || !rowOk || !colOk || row < 1 || col < 1)
+      return fail(kExitBadArguments, Tr("--cell takes a row and a column from 1, such as 2,3, not '%1'.").arg(o.value(kCell)));
+    settings.Stitching.CellRow = row;
+    settings.Stitching.CellCol = col;
+  }
   if (o.isSet(kPage)) {
     // As for --export: a paper name, then ",landscape" or ",portrait" if wanted.
     const QStringList parts = o.value(kPage).split(QLatin1Char(','));
@@ -107,6 +117,12 @@ CommandResult Run(const CommandRequest& request) {
   QString error;
   const std::optional<Design> design = ReadDesignFile(FullPath(request.Design), &error);
   if (!design) return fail(kExitBadDesign, error);
+  if (settings.Stitching.CellRow > design->PatternRows || settings.Stitching.CellCol > design->PatternCols)
+    return fail(kExitBadArguments, Tr("--cell %1,%2: the pattern has %3 rows and %4 columns.")
+                                       .arg(settings.Stitching.CellRow)
+                                       .arg(settings.Stitching.CellCol)
+                                       .arg(design->PatternRows)
+                                       .arg(design->PatternCols));
   const QString out = FullPath(request.Output);
   try {
     if (!o.isSet(kWidth) && !o.isSet(kSpacing)) {
@@ -121,6 +137,11 @@ CommandResult Run(const CommandRequest& request) {
                      "Give a smaller --width-mm or --spacing-mm.")
                       .arg(t.RefusedSideMm, 0, 'f', 0)
                       .arg(kLargestPieceMm, 0, 'f', 0));
+    if (t.Stitches.empty() && settings.Stitching.CellRow > 0)
+      return fail(kExitBadDesign, Tr("%1: row %2, column %3 of the pattern has nothing to stitch.")
+                                      .arg(FullPath(request.Design))
+                                      .arg(settings.Stitching.CellRow)
+                                      .arg(settings.Stitching.CellCol));
     if (t.Stitches.empty())
       return fail(kExitBadDesign, Tr("%1: the design has no filled areas, so there is nothing to stitch.")
                                       .arg(FullPath(request.Design)));
@@ -185,6 +206,10 @@ HeadlessCommand TemplateCommand() {
                          Tr("Template: warn when holes lie closer than S mm, the smallest spacing the needle "
                             "can pierce (default 2)."),
                          QStringLiteral("S")),
+      QCommandLineOption(kCell,
+                         Tr("Template: only the element in row R, column C of the pattern (from 1), where the "
+                            "pattern places it."),
+                         QStringLiteral("R,C")),
       QCommandLineOption(kPagesOk,
                          Tr("Template: allow up to N pages of hole sheets in a PDF (without it, more than %1 are "
                             "refused).")

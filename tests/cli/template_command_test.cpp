@@ -227,6 +227,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral("--template"), QStringLiteral("OUT/t.pdf"), QStringLiteral("--pages-ok"), QStringLiteral("0"),
                    QStringLiteral("DESIGN")},
                   kExitBadArguments, QStringLiteral("--pages-ok takes")},
+        ErrorCase{"CellNotARowAndColumn",
+                  {QStringLiteral("--template"), QStringLiteral("OUT/t.csv"), QStringLiteral("--cell"), QStringLiteral("2"),
+                   QStringLiteral("DESIGN")},
+                  kExitBadArguments, QStringLiteral("--cell takes a row and a column")},
+        ErrorCase{"CellOutsideThePattern",
+                  {QStringLiteral("--template"), QStringLiteral("OUT/t.csv"), QStringLiteral("--cell"), QStringLiteral("3,1"),
+                   QStringLiteral("DESIGN")},
+                  kExitBadArguments, QStringLiteral("the pattern has 2 rows and 2 columns")},
         ErrorCase{"MinSpacingOutOfRange",
                   {QStringLiteral("--template"), QStringLiteral("OUT/t.pdf"), QStringLiteral("--min-spacing-mm"), QStringLiteral("0"),
                    QStringLiteral("DESIGN")},
@@ -237,7 +245,7 @@ TEST_F(TemplateCommandTest, HelpListsTheTemplateOptions) {
   const ProcessRun run = Vantrel({QStringLiteral("--help")}, dir_.path());
   ASSERT_EQ(run.Status, 0);
   for (const char* option : {"--width-mm <W>", "--spacing-mm <S>", "--page <A4[,landscape]>", "--min-spacing-mm <S>",
-                             "--pages-ok <N>"})
+                             "--pages-ok <N>", "--cell <R,C>"})
     EXPECT_TRUE(run.Out.contains(QString::fromLatin1(option))) << option;
 }
 
@@ -389,6 +397,24 @@ TEST_F(TemplateCommandTest, WithoutASizeTheNumbersStayLegibleOrItSaysWhatThatTak
   EXPECT_TRUE(run.Err.startsWith(QStringLiteral("vantrel: ") + LegibilityNote(largest) + QLatin1Char('\n')))
       << run.Err.toStdString();
   EXPECT_TRUE(run.Err.contains(QStringLiteral("would be %1 mm wide").arg(largest.LegibleWidthMm, 0, 'f', 0)));
+}
+
+TEST_F(TemplateCommandTest, OneCellAloneIsStitchedWhereThePatternPlacesIt) {
+  const ProcessRun run = Vantrel({QStringLiteral("--template"), Path("cell.csv"), QStringLiteral("--cell"),
+                                  QStringLiteral("2,1"), QStringLiteral("--width-mm"), QStringLiteral("300"), design_},
+                                 dir_.path());
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  StitchOptions options;
+  options.WidthMm = 300.0;
+  options.CellRow = 2;
+  options.CellCol = 1;
+  const StitchTemplate t = BuildStitchTemplate(HexDesign(), options);
+  ASSERT_FALSE(t.Stitches.empty());
+  QFile csv(Path("cell.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_EQ(csv.readAll(), StitchCsv(t));
+  options.CellRow = options.CellCol = 0;
+  EXPECT_LT(t.Stitches.size(), BuildStitchTemplate(HexDesign(), options).Stitches.size());
 }
 
 }  // namespace

@@ -282,6 +282,33 @@ TEST(StitchTemplateTest, EverySizeChoiceKeepsTheLongerSideWithinTheLimit) {
   EXPECT_NEAR(fits.HeightMm, kLargestPieceMm, 1e-6);
 }
 
+TEST(StitchTemplateTest, OneCellAloneKeepsItsThreadsAndThePatternsGrid) {
+  const Design d = FullDesign(6, 3, 2, 8);
+  const StitchTemplate whole = BuildStitchTemplate(d, StitchOptions{});
+  StitchOptions one;
+  one.CellRow = 2;
+  one.CellCol = 1;
+  const StitchTemplate cell = BuildStitchTemplate(d, one);
+  ASSERT_FALSE(cell.Stitches.empty());
+  int expected = 0, families = 0;
+  for (const StitchFamily& f : whole.Families)
+    if (f.Row == 2 && f.Col == 1) {
+      expected += f.StitchCount;
+      ++families;
+    }
+  EXPECT_EQ(static_cast<int>(cell.Stitches.size()), expected);
+  EXPECT_EQ(static_cast<int>(cell.Families.size()), families);
+  for (const StitchFamily& f : cell.Families) {
+    EXPECT_EQ(f.Row, 2);
+    EXPECT_EQ(f.Col, 1);
+  }
+  EXPECT_LT(cell.Holes.size(), whole.Holes.size());
+  EXPECT_NEAR(cell.WidthMm, 400.0, 1e-6);
+  // A cell outside the pattern has nothing.
+  one.CellRow = 4;
+  EXPECT_TRUE(BuildStitchTemplate(d, one).Stitches.empty());
+}
+
 TEST(StitchTemplateTest, EmptyDesignHasNothingToStitch) {
   const StitchTemplate t = BuildStitchTemplate(StartDesign(), StitchOptions{});
   EXPECT_TRUE(t.Holes.empty());

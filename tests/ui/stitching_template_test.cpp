@@ -535,6 +535,22 @@ TEST(TemplateStartSizeTest, TheLargestPatternStartsWithinThePagesAndSaysWhatLegi
   EXPECT_NEAR(dialog.SpacingBox()->value(), dialog.Template().SmallestSpacingMm, 0.005);
 }
 
+TEST_F(TemplateDialogTest, OneCellAloneIsChosenInTheDialog) {
+  const std::size_t whole = dialog_->Template().Stitches.size();
+  const QString facts = dialog_->Facts()->text();
+  dialog_->CellBox()->setFocus();
+  QTest::keyClick(dialog_->CellBox(), Qt::Key_Down);
+  ASSERT_EQ(dialog_->CellBox()->currentText(), QStringLiteral("Row 1, column 1 alone"));
+  Settle(facts);
+  const StitchTemplate& t = dialog_->Template();
+  ASSERT_FALSE(t.Stitches.empty());
+  EXPECT_LT(t.Stitches.size(), whole);
+  for (const StitchFamily& f : t.Families) {
+    EXPECT_EQ(f.Row, 1);
+    EXPECT_EQ(f.Col, 1);
+  }
+}
+
 TEST_F(TemplateDialogTest, PrintWithoutAPrinterOffersTheSamePagesAsPdf) {
   if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
   QTest::mouseClick(dialog_->PrintButton(), Qt::LeftButton);

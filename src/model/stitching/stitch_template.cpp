@@ -87,7 +87,7 @@ struct Layout {
   double Left = 0, Top = 0, Width = 0, Height = 0;
 };
 
-Layout LayOut(const ElementState& state) {
+Layout LayOut(const ElementState& state, const StitchOptions& options) {
   LineCollector surface;
   DrawPattern(state, surface, false, ColorMode::Recorded);
   Layout layout;
@@ -99,6 +99,22 @@ Layout LayOut(const ElementState& state) {
     // Never expected; each line then stands alone so that nothing drawn is lost.
     layout.Families.clear();
     for (std::size_t i = 0; i < layout.Lines.size(); ++i) layout.Families.push_back({1, 1, 0, 1, false});
+  }
+  if (options.CellRow > 0 && options.CellCol > 0) {
+    // One cell: its families and their lines, laid out as the whole pattern lays them.
+    std::vector<FamilyShape> kept;
+    std::vector<LaidLine> lines;
+    std::size_t line = 0;
+    for (const FamilyShape& f : layout.Families) {
+      if (f.Row == options.CellRow && f.Col == options.CellCol) {
+        kept.push_back(f);
+        lines.insert(lines.end(), layout.Lines.begin() + static_cast<std::ptrdiff_t>(line),
+                     layout.Lines.begin() + static_cast<std::ptrdiff_t>(line + static_cast<std::size_t>(f.Lines)));
+      }
+      line += static_cast<std::size_t>(f.Lines);
+    }
+    layout.Families = std::move(kept);
+    layout.Lines = std::move(lines);
   }
   if (layout.Lines.empty()) return layout;
   double minX = layout.Lines[0].X1, maxX = minX, minY = layout.Lines[0].Y1, maxY = minY;
@@ -341,7 +357,7 @@ StitchTemplate BuildAt(const Layout& layout, double widthMm, const StitchOptions
 }  // namespace
 
 StitchTemplate BuildStitchTemplate(const ElementState& state, const StitchOptions& options) {
-  const Layout layout = LayOut(state);
+  const Layout layout = LayOut(state, options);
   double width = options.WidthMm > 0.0 ? options.WidthMm : 400.0;
   if (options.SpacingMm > 0.0) {
     const StitchTemplate probe = BuildAt(layout, kSpacingProbeMm, options);

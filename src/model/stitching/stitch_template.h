@@ -35,6 +35,12 @@ struct StitchOptions {
   double WastePercent = 10.0;
   /** Holes closer than this are warned of: the smallest spacing the maker's needle can pierce. */
   double MinSpacingMm = kNeedleSpacingMm;
+  /**
+   * Both above 0: only the element in this row and column (from 1) of the pattern,
+   * where the pattern places it; the pattern's grid stays as it is.
+   */
+  int CellRow = 0;
+  int CellCol = 0;
 };
 
 /** One line of the picture: a front stitch from hole From to hole To (indices from 0). */

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPoint>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -67,6 +68,15 @@ TemplateDialog::TemplateDialog(const Design& design, const QString& baseName, QW
   minSpacing_->setSuffix(tr(" mm"));
   minSpacing_->setToolTip(tr("Holes closer than this are warned of: the smallest spacing your needle can pierce"));
   sizeForm->addRow(tr("&Needle's smallest spacing:"), minSpacing_);
+  cell_ = new QComboBox(size);
+  cell_->setObjectName(QStringLiteral("TemplateCell"));
+  cell_->addItem(tr("The whole pattern"), QPoint(0, 0));
+  for (int r = 1; r <= design_.PatternRows; ++r)
+    for (int c = 1; c <= design_.PatternCols; ++c)
+      if (const auto k = static_cast<std::size_t>((r - 1) * design_.PatternCols + (c - 1));
+          k < design_.Cells.size() && design_.Cells[k])
+        cell_->addItem(tr("Row %1, column %2 alone").arg(r).arg(c), QPoint(c, r));
+  sizeForm->addRow(tr("Stitc&h:"), cell_);
   layout->addWidget(size);
 
   auto* paperBox = new QGroupBox(tr("Paper"), this);
@@ -157,6 +167,7 @@ TemplateDialog::TemplateDialog(const Design& design, const QString& baseName, QW
   connect(width_, &QDoubleSpinBox::valueChanged, this, changed);
   connect(spacing_, &QDoubleSpinBox::valueChanged, this, changed);
   connect(minSpacing_, &QDoubleSpinBox::valueChanged, this, [this] { Changed(false); });
+  connect(cell_, &QComboBox::currentIndexChanged, this, changed);
   connect(widthUnit_, &QComboBox::currentIndexChanged, this, [this](int unit) {
     // The piece keeps its size; only the number's unit changes.
     const QSignalBlocker block(width_);
@@ -195,6 +206,9 @@ TemplateSettings TemplateDialog::Settings() const {
     s.Stitching.WidthMm = widthUnit_->currentIndex() == 1 ? width_->value() * kMmPerInch : width_->value();
   }
   s.Stitching.MinSpacingMm = minSpacing_->value();
+  const QPoint cell = cell_->currentData().toPoint();
+  s.Stitching.CellRow = cell.y();
+  s.Stitching.CellCol = cell.x();
   s.Paper = static_cast<TemplatePaper>(paper_->currentIndex());
   s.CustomSizeMm = QSizeF(customWidth_->value(), customHeight_->value());
   s.Orientation = orientation_->currentIndex() == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
@@ -208,7 +222,7 @@ TemplateSettings TemplateDialog::Settings() const {
 
 const StitchTemplate& TemplateDialog::Template() {
   const StitchOptions wanted = Settings().Stitching;
-  if (!haveTemplate_ || wanted.WidthMm != built_.WidthMm || wanted.SpacingMm != built_.SpacingMm) {
+  if (!haveTemplate_ || wanted.WidthMm != built_.WidthMm || wanted.CellRow != built_.CellRow || wanted.CellCol != built_.CellCol || wanted.SpacingMm != built_.SpacingMm) {
     template_ = BuildStitchTemplate(design_, wanted);
     built_ = wanted;
     haveTemplate_ = true;

@@ -56,6 +56,7 @@ class TemplateDialog : public QDialog {
   QComboBox* WidthUnit() const { return widthUnit_; }
   QDoubleSpinBox* SpacingBox() const { return spacing_; }
   QDoubleSpinBox* MinSpacingBox() const { return minSpacing_; }
+  QComboBox* CellBox() const { return cell_; }
   QComboBox* PaperBox() const { return paper_; }
   QComboBox* OrientationBox() const { return orientation_; }
   QDoubleSpinBox* MarginBox() const { return margin_; }
@@ -95,6 +96,7 @@ class TemplateDialog : public QDialog {
   QComboBox* widthUnit_ = nullptr;
   QDoubleSpinBox* spacing_ = nullptr;
   QDoubleSpinBox* minSpacing_ = nullptr;
+  QComboBox* cell_ = nullptr;
   QComboBox* paper_ = nullptr;
   QDoubleSpinBox* customWidth_ = nullptr;
   QDoubleSpinBox* customHeight_ = nullptr;
