@@ -23,9 +23,21 @@ e2e_check "within 2 s the change is in a recovery file" e2e_retry 2 has_recovery
 e2e_retry 3 bash -c "grep -q '\"area\": 1' $STATE/recovery-*.vantrel" || e2e_fail "the recovery file lacks the last fill"
 LEFT=$(recovery_files)
 cp "$LEFT" "$E2E_DIR/garden.vantrel"
-sleep 0.3
-BEFORE=$(e2e_shot before)
 REGIONS=(Picture1 PatternPicker PatternLines CurrentColors)
+# The picture to compare with is taken once the last click's painting has settled: two
+# screenshots in a row agree on every region, so a loaded machine cannot give a half-painted one.
+settled() {
+  local a b name
+  a=$(e2e_shot settle-a)
+  sleep 0.2
+  b=$(e2e_shot settle-b)
+  for name in "${REGIONS[@]}"; do
+    cmp -s <(e2e_region_rgb "$a" "$(e2e_control "$name")") <(e2e_region_rgb "$b" "$(e2e_control "$name")") || return 1
+  done
+  cp "$b" "$E2E_DIR/before.png"
+}
+e2e_retry 10 settled || e2e_fail "the window's picture did not settle before the kill"
+BEFORE=$E2E_DIR/before.png
 
 kill -KILL "$E2E_APP_PID"
 e2e_wait_app_exit 10 >/dev/null || e2e_fail "the program did not die on SIGKILL"
