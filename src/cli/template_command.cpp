@@ -30,6 +30,7 @@ const QString kPage = QStringLiteral("page");
 const QString kMinSpacing = QStringLiteral("min-spacing-mm");
 const QString kPagesOk = QStringLiteral("pages-ok");
 const QString kCell = QStringLiteral("cell");
+const QString kMirrorSheets = QStringLiteral("mirror-sheets");
 
 QString FullPath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
@@ -87,6 +88,7 @@ CommandResult Run(const CommandRequest& request) {
       return fail(kExitBadArguments,
                   Tr("--pages-ok takes a number of pages from 1 up, not '%1'.").arg(o.value(kPagesOk)));
   }
+  settings.MirroredSheets = o.isSet(kMirrorSheets);
   if (o.isSet(kCell)) {
     const QStringList rc = o.value(kCell).split(QLatin1Char(','));
     bool rowOk = false, colOk = false;
@@ -163,7 +165,7 @@ CommandResult Run(const CommandRequest& request) {
       PrintWarning(QString::fromStdString(warning));
     QByteArray bytes;
     if (suffix == QLatin1String("svg")) {
-      bytes = TemplateSvg(t);
+      bytes = TemplateSvg(settings.MirroredSheets ? MirroredForBack(t) : t);
     } else if (suffix == QLatin1String("csv")) {
       bytes = StitchCsv(t);
     } else {
@@ -210,6 +212,8 @@ HeadlessCommand TemplateCommand() {
                          Tr("Template: only the element in row R, column C of the pattern (from 1), where the "
                             "pattern places it."),
                          QStringLiteral("R,C")),
+      QCommandLineOption(kMirrorSheets,
+                         Tr("Template: the hole sheets (PDF and SVG) mirrored, for marking from the back of the card.")),
       QCommandLineOption(kPagesOk,
                          Tr("Template: allow up to N pages of hole sheets in a PDF (without it, more than %1 are "
                             "refused).")

@@ -825,12 +825,18 @@ bool RenderTemplate(const StitchTemplate& t, const TemplateSettings& settings, Q
     auto nextPage = [&]() {
       if (page++ > 0) device.newPage();
     };
-    const SheetNumbers numbers = sheets > 0 ? PlaceSheetNumbers(t, &device) : SheetNumbers{};
+    // Mirrored sheets lie face down on the back of the card: the holes swap sides, the numbers still read.
+    const StitchTemplate back = settings.MirroredSheets ? MirroredForBack(t) : StitchTemplate{};
+    const StitchTemplate& sheetHoles = settings.MirroredSheets ? back : t;
+    const SheetNumbers numbers = sheets > 0 ? PlaceSheetNumbers(sheetHoles, &device) : SheetNumbers{};
     for (int i = 0; i < sheets; ++i) {
       nextPage();
       const SheetTile& tile = layout.Tiles[static_cast<std::size_t>(i)];
-      DrawHoleSheet(p, s, t, settings, layout, tile, numbers);
-      DrawHeaderAndFooter(p, s, layout, SheetLabel(layout, tile), page, pages);
+      DrawHoleSheet(p, s, sheetHoles, settings, layout, tile, numbers);
+      const QString label = SheetLabel(layout, tile);
+      DrawHeaderAndFooter(p, s, layout,
+                          settings.MirroredSheets ? Tr("%1, mirrored for the back of the card").arg(label) : label,
+                          page, pages);
       if (!warning.isEmpty()) DrawWarning(p, s, layout, warning);
       if (progress) progress(page, pages);
     }

@@ -34,6 +34,8 @@ struct TemplateSettings {
   bool ColourPreview = false;
   bool Instructions = true;
   bool Summary = true;
+  /** The hole sheets mirrored, for marking from the back of the card. */
+  bool MirroredSheets = false;
 };
 
 /** Hole-sheet pages made without asking (the window) or without --pages-ok (the command line). */

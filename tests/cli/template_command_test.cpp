@@ -9,9 +9,11 @@
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <pty.h>
 #include <unistd.h>
 
+#include <map>
 #include <ostream>
 
 #include "cli/exit_status.h"
@@ -245,7 +247,7 @@ TEST_F(TemplateCommandTest, HelpListsTheTemplateOptions) {
   const ProcessRun run = Vantrel({QStringLiteral("--help")}, dir_.path());
   ASSERT_EQ(run.Status, 0);
   for (const char* option : {"--width-mm <W>", "--spacing-mm <S>", "--page <A4[,landscape]>", "--min-spacing-mm <S>",
-                             "--pages-ok <N>", "--cell <R,C>"})
+                             "--pages-ok <N>", "--cell <R,C>", "--mirror-sheets"})
     EXPECT_TRUE(run.Out.contains(QString::fromLatin1(option))) << option;
 }
 
@@ -415,6 +417,47 @@ TEST_F(TemplateCommandTest, OneCellAloneIsStitchedWhereThePatternPlacesIt) {
   EXPECT_EQ(csv.readAll(), StitchCsv(t));
   options.CellRow = options.CellCol = 0;
   EXPECT_LT(t.Stitches.size(), BuildStitchTemplate(HexDesign(), options).Stitches.size());
+}
+
+/** Each hole circle's centre in an SVG hole sheet, by hole number from 1. */
+std::map<int, QPointF> SvgHoles(const QString& file) {
+  std::map<int, QPointF> holes;
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return holes;
+  QXmlStreamReader xml(&f);
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("circle")) continue;
+    const QXmlStreamAttributes a = xml.attributes();
+    const QString id = a.value(QStringLiteral("id")).toString();
+    if (id.startsWith(QStringLiteral("hole-")))
+      holes[id.mid(5).toInt()] = {a.value(QStringLiteral("cx")).toDouble(), a.value(QStringLiteral("cy")).toDouble()};
+  }
+  return holes;
+}
+
+TEST_F(TemplateCommandTest, MirroredSheetsAreForTheBackOfTheCard) {
+  StitchOptions options;
+  options.WidthMm = 300.0;
+  const StitchTemplate t = BuildStitchTemplate(HexDesign(), options);
+  ASSERT_EQ(Vantrel({QStringLiteral("--template"), Path("m.svg"), QStringLiteral("--width-mm"), QStringLiteral("300"),
+                     QStringLiteral("--mirror-sheets"), design_},
+                    dir_.path())
+                .Status,
+            0);
+  const std::map<int, QPointF> holes = SvgHoles(Path("m.svg"));
+  ASSERT_EQ(holes.size(), t.Holes.size());
+  for (const auto& [number, at] : holes) {
+    const MmPoint& front = t.Holes[static_cast<std::size_t>(number - 1)];
+    EXPECT_NEAR(at.x(), t.WidthMm - front.X, 0.002) << "hole " << number;
+    EXPECT_NEAR(at.y(), front.Y, 0.002) << "hole " << number;
+  }
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  ASSERT_EQ(Vantrel({QStringLiteral("--template"), Path("m.pdf"), QStringLiteral("--mirror-sheets"), design_}, dir_.path())
+                .Status,
+            0);
+  EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-l"), QStringLiteral("1"), Path("m.pdf"), QStringLiteral("-")})
+                  .simplified()
+                  .contains(QStringLiteral("mirrored for the back of the card")));
 }
 
 }  // namespace

@@ -551,6 +551,28 @@ TEST_F(TemplateDialogTest, OneCellAloneIsChosenInTheDialog) {
   }
 }
 
+TEST_F(TemplateDialogTest, MirroredSheetsPutEachHoleAtItsMirrorImage) {
+  QTest::mouseClick(dialog_->MirroredSheets(), Qt::LeftButton);
+  ASSERT_TRUE(dialog_->Settings().MirroredSheets);
+  answer_ = dir_.filePath(QStringLiteral("back.svg"));
+  QTest::mouseClick(dialog_->SaveSvgButton(), Qt::LeftButton);
+  QFile file(answer_);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&file);
+  const StitchTemplate& t = dialog_->Template();
+  int checked = 0;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("circle")) continue;
+    const QXmlStreamAttributes a = xml.attributes();
+    const QString id = a.value(QStringLiteral("id")).toString();
+    if (!id.startsWith(QStringLiteral("hole-"))) continue;
+    const MmPoint& front = t.Holes[static_cast<std::size_t>(id.mid(5).toInt() - 1)];
+    EXPECT_NEAR(a.value(QStringLiteral("cx")).toDouble(), t.WidthMm - front.X, 0.002) << id.toStdString();
+    ++checked;
+  }
+  EXPECT_EQ(checked, static_cast<int>(t.Holes.size()));
+}
+
 TEST_F(TemplateDialogTest, PrintWithoutAPrinterOffersTheSamePagesAsPdf) {
   if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
   QTest::mouseClick(dialog_->PrintButton(), Qt::LeftButton);

@@ -397,6 +397,11 @@ std::vector<ThreadStart> ThreadStarts(const StitchTemplate& stitches) {
   return starts;
 }
 
+StitchTemplate MirroredForBack(StitchTemplate t) {
+  for (MmPoint& h : t.Holes) h.X = t.WidthMm - h.X;
+  return t;
+}
+
 bool HolesTooClose(const StitchTemplate& t) {
   return t.Holes.size() > 1 && t.SmallestSpacingMm < t.Options.MinSpacingMm;
 }

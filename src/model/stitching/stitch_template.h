@@ -108,6 +108,13 @@ struct StitchTemplate {
   int DroppedLines = 0;
 };
 
+/**
+ * The template as seen from the back of the card, for marking the holes there:
+ * every hole at its mirror image across the piece's upright centre line; the hole
+ * numbers, stitches and thread stay as they are.
+ */
+StitchTemplate MirroredForBack(StitchTemplate stitches);
+
 /** True when the template's closest holes lie nearer than its options' needle spacing. */
 bool HolesTooClose(const StitchTemplate& stitches);
 

@@ -76,7 +76,7 @@ TemplateDialog::TemplateDialog(const Design& design, const QString& baseName, QW
       if (const auto k = static_cast<std::size_t>((r - 1) * design_.PatternCols + (c - 1));
           k < design_.Cells.size() && design_.Cells[k])
         cell_->addItem(tr("Row %1, column %2 alone").arg(r).arg(c), QPoint(c, r));
-  sizeForm->addRow(tr("Stitc&h:"), cell_);
+  sizeForm->addRow(tr("S&titch:"), cell_);
   layout->addWidget(size);
 
   auto* paperBox = new QGroupBox(tr("Paper"), this);
@@ -123,6 +123,10 @@ TemplateDialog::TemplateDialog(const Design& design, const QString& baseName, QW
     box->setChecked(box != preview_);
     includeLayout->addWidget(box);
   }
+  mirrored_ = new QCheckBox(tr("&Back of the card: hole sheets mirrored"), include);
+  mirrored_->setObjectName(QStringLiteral("TemplateMirrored"));
+  includeLayout->addWidget(mirrored_);
+  connect(mirrored_, &QCheckBox::toggled, this, [this] { Changed(false); });
   layout->addWidget(include);
 
   facts_ = new QLabel(this);
@@ -217,6 +221,7 @@ TemplateSettings TemplateDialog::Settings() const {
   s.ColourPreview = preview_->isChecked();
   s.Instructions = instructions_->isChecked();
   s.Summary = summary_->isChecked();
+  s.MirroredSheets = mirrored_->isChecked();
   return s;
 }
 
@@ -339,7 +344,7 @@ bool TemplateDialog::SaveTo(const QString& path) {
   QByteArray bytes;
   try {
     if (suffix == QLatin1String("svg")) {
-      bytes = TemplateSvg(Template());
+      bytes = TemplateSvg(mirrored_->isChecked() ? MirroredForBack(Template()) : Template());
     } else if (suffix == QLatin1String("csv")) {
       bytes = StitchCsv(Template());
     } else {

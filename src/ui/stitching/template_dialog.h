@@ -64,6 +64,7 @@ class TemplateDialog : public QDialog {
   QCheckBox* IncludePreview() const { return preview_; }
   QCheckBox* IncludeInstructions() const { return instructions_; }
   QCheckBox* IncludeSummary() const { return summary_; }
+  QCheckBox* MirroredSheets() const { return mirrored_; }
   QLabel* Facts() const { return facts_; }
   QLabel* SpacingWarning() const { return warning_; }
   QPushButton* SavePdfButton() const { return savePdf_; }
@@ -106,6 +107,7 @@ class TemplateDialog : public QDialog {
   QCheckBox* preview_ = nullptr;
   QCheckBox* instructions_ = nullptr;
   QCheckBox* summary_ = nullptr;
+  QCheckBox* mirrored_ = nullptr;
   QLabel* facts_ = nullptr;
   QLabel* warning_ = nullptr;
   QPushButton* savePdf_ = nullptr;
