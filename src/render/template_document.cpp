@@ -781,7 +781,6 @@ bool RenderTemplate(const StitchTemplate& t, const TemplateSettings& settings, Q
     if (error) *error = why;
     return false;
   };
-  const QSizeF paper = PaperSizeMm(settings);
   const SheetLayout layout = SheetsFor(t, settings);
   if (layout.WindowWidthMm < 20.0 || layout.WindowHeightMm < 20.0)
     return fail(Tr("The margins leave no room on the paper."));
@@ -817,7 +816,10 @@ bool RenderTemplate(const StitchTemplate& t, const TemplateSettings& settings, Q
     if (!p.begin(&device)) return fail(Tr("The document could not be started."));
     p.setRenderHint(QPainter::Antialiasing, true);
     // The page's device units per mm: the paper's width over its width in mm.
-    const PageScale s{device.width() / paper.width(),
+    // Units per mm from the device's resolution: its width in whole units over the
+    // paper's mm falls short by up to a unit, and the paper's size in whole points
+    // is not its size in mm, which together drew everything at 0.9995 of true size.
+    const PageScale s{device.logicalDpiX() / kMmPerInch,
                       std::max(1.0, std::round(kPdfResolution / static_cast<double>(device.logicalDpiX())))};
     // Every hole sheet carries the warning, since a maker may print the sheets alone.
     const QString warning = QString::fromStdString(SpacingWarning(t));

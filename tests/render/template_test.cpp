@@ -279,5 +279,59 @@ TEST(RenderTemplateTest, ColoursCarryANameInThePdf) {
   EXPECT_TRUE(words.contains(QStringLiteral("#0000FF (blue): stitches")));
 }
 
+// True scale: the 50 mm bar of the first hole sheet, measured in the PDF by
+// pdftoppm at 9600 dpi at both of its ends, each end found to a fraction of a
+// pixel from the ink it covers along the bar's middle row.
+TEST(RenderTemplateTest, TheScaleBarIs50MmToATenThousandth) {
+  const StitchTemplate t = BuildStitchTemplate(FilledSquare(), StitchOptions{});
+  TemplateSettings settings;
+  QString error;
+  const QByteArray pdf = TemplatePdf(t, settings, &error);
+  ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+  QTemporaryDir dir;
+  const QString pdfName = dir.filePath(QStringLiteral("t.pdf"));
+  QFile out(pdfName);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(pdf);
+  out.close();
+  constexpr int kDpi = 9600;
+  const double pxPerMm = kDpi / 25.4;
+  const SheetLayout sheets = SheetsFor(t, settings);
+  const double rowMm = sheets.PaperHeightMm - sheets.MarginMm - kSheetFooterMm + 4.0 + 0.75;
+  // The ink, in pixels, along one row of the crop from `fromMm` 1 mm wide.
+  auto inkFrom = [&](double fromMm, const char* name) -> double {
+    const int x = static_cast<int>(std::floor(fromMm * pxPerMm));
+    const int y = static_cast<int>(std::floor(rowMm * pxPerMm));
+    const int w = static_cast<int>(pxPerMm);
+    const ToolRun crop = RunTool(QStringLiteral("pdftoppm"),
+                                 {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-f"), QStringLiteral("1"),
+                                  QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-x"), QString::number(x),
+                                  QStringLiteral("-y"), QString::number(y), QStringLiteral("-W"), QString::number(w),
+                                  QStringLiteral("-H"), QStringLiteral("1"), QStringLiteral("-gray"),
+                                  QStringLiteral("-singlefile"), QStringLiteral("-png"), pdfName,
+                                  dir.filePath(QString::fromLatin1(name))});
+    if (crop.ExitCode != 0) return -1.0;
+    const QImage image(dir.filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    if (image.width() != w) return -1.0;
+    double ink = 0.0;
+    for (int i = 0; i < w; ++i) ink += 1.0 - qGray(image.pixel(i, 0)) / 255.0;
+    return ink;
+  };
+  if (RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-v")}).ExitCode == -1) GTEST_SKIP() << "pdftoppm is not installed";
+  const double left = sheets.MarginMm, right = sheets.MarginMm + 50.0;
+  // Left crop: the bar covers its right part; right crop: its left part.
+  const int x0 = static_cast<int>(std::floor((left - 0.5) * pxPerMm));
+  const int x1 = static_cast<int>(std::floor((right - 0.5) * pxPerMm));
+  const double inkLeft = inkFrom(left - 0.5, "left");
+  const double inkRight = inkFrom(right - 0.5, "right");
+  ASSERT_GT(inkLeft, 0.0);
+  ASSERT_GT(inkRight, 0.0);
+  const double startPx = x0 + static_cast<int>(pxPerMm) - inkLeft;
+  const double endPx = x1 + inkRight;
+  const double lengthMm = (endPx - startPx) / pxPerMm;
+  EXPECT_NEAR(lengthMm, 50.0, 50.0 * 1e-4) << "the bar measures " << lengthMm << " mm";
+  EXPECT_NEAR(startPx / pxPerMm, left, 0.01);
+}
+
 }  // namespace
 }  // namespace vantrel
