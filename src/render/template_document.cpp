@@ -448,19 +448,11 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
 
   // Alignment marks where the neighbouring pages overlap this one: the same piece
   // position on both pages, so the marks lie on top of each other when aligned.
-  std::vector<double> markX, markY;
-  for (int c = 2; c <= layout.Cols; ++c)
-    markX.push_back(layout.Tiles[static_cast<std::size_t>(c - 1)].Left + layout.OverlapMm / 2.0);
-  for (int r = 2; r <= layout.Rows; ++r)
-    markY.push_back(layout.Tiles[static_cast<std::size_t>((r - 1) * layout.Cols)].Top + layout.OverlapMm / 2.0);
   if (layout.Cols > 1 || layout.Rows > 1) {
-    if (markX.empty()) markX = {tile.Left + 6.0, tile.Left + ww - 6.0};
-    if (markY.empty()) markY = {tile.Top + 6.0, tile.Top + wh - 6.0};
     p.setPen(PenMm(s, Qt::black, 0.2));
     p.setBrush(Qt::NoBrush);
-    for (const double x : markX)
-      for (const double y : markY)
-        if (inWindow({x, y}, 0.0)) DrawCross(p, s, onPaper({x, y}));
+    for (const SheetPoint& m : AlignmentMarks(layout, tile))
+      if (inWindow({m.X, m.Y}, 0.0)) DrawCross(p, s, onPaper({m.X, m.Y}));
     // Where the neighbouring page's window begins: overlap it up to this line.
     p.setPen(PenMm(s, QColor(120, 120, 120), 0.15, Qt::DashLine));
     if (tile.Col > 1) p.drawLine(s.At(wx + layout.OverlapMm, wy), s.At(wx + layout.OverlapMm, wy + wh));

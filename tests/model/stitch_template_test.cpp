@@ -355,5 +355,40 @@ TEST(SheetLayoutTest, PagesOverlapAndHoldEveryHole) {
   EXPECT_TRUE(LayOutSheets(100.0, 50.0, 30.0, 30.0, 10.0).Tiles.empty());
 }
 
+// Two pages taped at a seam share at least two crosses, far apart along it, each
+// inside both windows' overlap: position and rotation are then both fixed.
+TEST(SheetLayoutTest, EverySeamHasTwoSharedCrossesFarApart) {
+  for (const auto& [width, height] : {std::pair{500.0, 700.0}, std::pair{500.0, 100.0}, std::pair{100.0, 700.0}}) {
+    const SheetLayout s = LayOutSheets(width, height, 210.0, 297.0, 10.0);
+    ASSERT_GT(s.Tiles.size(), 1u);
+    auto inside = [&](const SheetTile& tile, const SheetPoint& m) {
+      return m.X >= tile.Left && m.X <= tile.Left + s.WindowWidthMm && m.Y >= tile.Top &&
+             m.Y <= tile.Top + s.WindowHeightMm;
+    };
+    int seams = 0;
+    for (const SheetTile& a : s.Tiles)
+      for (const SheetTile& b : s.Tiles) {
+        const bool neighbours = (a.Row == b.Row && b.Col == a.Col + 1) || (a.Col == b.Col && b.Row == a.Row + 1);
+        if (!neighbours) continue;
+        ++seams;
+        std::vector<SheetPoint> shared;
+        const std::vector<SheetPoint> onB = AlignmentMarks(s, b);
+        for (const SheetPoint& m : AlignmentMarks(s, a)) {
+          const bool onBoth = std::any_of(onB.begin(), onB.end(), [&](const SheetPoint& n) {
+            return std::abs(n.X - m.X) < 1e-9 && std::abs(n.Y - m.Y) < 1e-9;
+          });
+          if (onBoth && inside(a, m) && inside(b, m)) shared.push_back(m);
+        }
+        ASSERT_GE(shared.size(), 2u) << "seam between " << a.Row << "," << a.Col << " and " << b.Row << "," << b.Col;
+        double farthest = 0.0;
+        for (const SheetPoint& m : shared)
+          for (const SheetPoint& n : shared) farthest = std::max(farthest, std::hypot(m.X - n.X, m.Y - n.Y));
+        EXPECT_GT(farthest, 100.0) << "seam between " << a.Row << "," << a.Col << " and " << b.Row << "," << b.Col;
+      }
+    EXPECT_GT(seams, 0);
+  }
+  EXPECT_TRUE(AlignmentMarks(LayOutSheets(100.0, 50.0, 210.0, 297.0, 10.0), SheetTile{}).empty());
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -163,6 +163,36 @@ TEST_F(TemplatePdfTest, HolesStandAtTheirTruePositionsAndTheScaleBarIs50Mm) {
   }
 }
 
+// The alignment crosses stand where the sheet layout puts them, two or more on every seam.
+TEST_F(TemplatePdfTest, AlignmentCrossesStandOnEverySeam) {
+  constexpr int kDpi = 200;
+  const double pxPerMm = kDpi / 25.4;
+  const SheetLayout sheets = SheetsFor(t_, settings_);
+  for (const int page : {1, 2}) {
+    const QImage image = PdfPage(file_, page, kDpi);
+    ASSERT_FALSE(image.isNull());
+    const SheetTile& tile = sheets.Tiles[static_cast<std::size_t>(page - 1)];
+    const std::vector<SheetPoint> marks = AlignmentMarks(sheets, tile);
+    ASSERT_GE(marks.size(), 2u);
+    for (const SheetPoint& m : marks) {
+      const double x = sheets.WindowLeftOnPaper() + m.X - tile.Left;
+      const double y = sheets.WindowTopOnPaper() + m.Y - tile.Top;
+      int dark = 0;
+      for (const auto& [dx, dy] : {std::pair{3.5, 0.0}, {-3.5, 0.0}, {0.0, 3.5}, {0.0, -3.5}})
+      {
+        // The darkest pixel round the arm's point: a 0.2 mm line can fall between two pixels.
+        const int px = qRound((x + dx) * pxPerMm - 0.5), py = qRound((y + dy) * pxPerMm - 0.5);
+        int darkest = 255;
+        for (int i = -1; i <= 1; ++i)
+          for (int j = -1; j <= 1; ++j) darkest = std::min(darkest, qGray(image.pixel(px + i, py + j)));
+        dark += darkest < 160;
+      }
+      // A hole number's clear ground may hide the end of one arm.
+      EXPECT_GE(dark, 3) << "page " << page << ", cross at " << m.X << ", " << m.Y;
+    }
+  }
+}
+
 // The hole numbers are text the PDF carries, each beside its own hole: pdftotext's
 // word boxes (in points) put number k just right of hole k with its baseline just
 // above the hole's centre, the plain and the emphasised (every 10th) alike.

@@ -15,6 +15,36 @@ int PagesAlong(double extent, double window, double overlap) {
 
 }  // namespace
 
+std::vector<SheetPoint> AlignmentMarks(const SheetLayout& layout, const SheetTile& tile) {
+  std::vector<SheetPoint> marks;
+  if (layout.Cols < 2 && layout.Rows < 2) return marks;
+  constexpr double kFromEdgeMm = 6.0;
+  const double half = layout.OverlapMm / 2.0;
+  const double left = tile.Left, right = tile.Left + layout.WindowWidthMm;
+  const double top = tile.Top, bottom = tile.Top + layout.WindowHeightMm;
+  // Neighbours along a seam share their window's extent across it, so these are shared points.
+  std::vector<double> seamX, seamY;
+  if (tile.Col > 1) seamX.push_back(left + half);
+  if (tile.Col < layout.Cols) seamX.push_back(right - half);
+  if (tile.Row > 1) seamY.push_back(top + half);
+  if (tile.Row < layout.Rows) seamY.push_back(bottom - half);
+  auto add = [&](double x, double y) {
+    for (const SheetPoint& m : marks)
+      if (std::abs(m.X - x) < 1e-9 && std::abs(m.Y - y) < 1e-9) return;
+    marks.push_back({x, y});
+  };
+  for (const double x : seamX) {
+    add(x, top + kFromEdgeMm);
+    add(x, bottom - kFromEdgeMm);
+    for (const double y : seamY) add(x, y);
+  }
+  for (const double y : seamY) {
+    add(left + kFromEdgeMm, y);
+    add(right - kFromEdgeMm, y);
+  }
+  return marks;
+}
+
 SheetLayout LayOutSheets(double pieceWidthMm, double pieceHeightMm, double paperWidthMm,
                          double paperHeightMm, double marginMm, double overlapMm,
                          double borderMm) {

@@ -42,6 +42,21 @@ constexpr double kSheetBorderMm = 8.0;
 constexpr double kSheetHeaderMm = 8.0;
 constexpr double kSheetFooterMm = 14.0;
 
+/** A point of the piece, in its millimetres. */
+struct SheetPoint {
+  double X = 0.0;
+  double Y = 0.0;
+};
+
+/**
+ * Where the alignment crosses of one page stand, in the piece's millimetres: in the
+ * middle of every overlap with a neighbouring page, at least two along each seam
+ * (near both ends of the page's edge, and where two seams cross), so that two pages
+ * laid on each other are fixed in rotation as well as in position. A neighbour's
+ * page has the same crosses at the same piece positions.
+ */
+std::vector<SheetPoint> AlignmentMarks(const SheetLayout& layout, const SheetTile& tile);
+
 /**
  * Pages for a piece of `pieceWidthMm` x `pieceHeightMm` on paper of the given size
  * and margin. A window too small to hold anything gives no pages.
