@@ -11,6 +11,9 @@ set -euo pipefail
 
 E2E_BIN=$(realpath "${1:?usage: $0 <vantrel-binary> <build-dir>}")
 E2E_BUILD=$(realpath "${2:?usage: $0 <vantrel-binary> <build-dir>}")
+# What the showcase test leaves in the build folder for the README; tests running beside
+# it may see these appear.
+E2E_BUILD_OUTPUTS=(vantrel-screenshot.png vantrel-window.png)
 E2E_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 E2E_SRC=$(cd "$E2E_LIB/../.." && pwd)
 E2E_NAME=$(basename "${BASH_SOURCE[1]:-$0}" .sh)

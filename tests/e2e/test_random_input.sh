@@ -37,7 +37,9 @@ chmod +x "$E2E_DIR/sandboxed"
 outside_state() {
   {
     find "$E2E_SRC" -path "$E2E_SRC/build*" -prune -o -path "$E2E_SRC/.git" -prune -o -printf '%p %y %s %T@ %m\n'
-    find "$E2E_BUILD" -maxdepth 1 -printf '%p %y %m\n'
+    local skip=() name
+    for name in "${E2E_BUILD_OUTPUTS[@]}"; do skip+=(-not -name "$name"); done
+    find "$E2E_BUILD" -maxdepth 1 "${skip[@]}" -printf '%p %y %m\n'
     find "$E2E_BUILD/bin" -printf '%p %y %s %T@ %m\n' 2>/dev/null || true
   } | LC_ALL=C sort >"$1.whole"
   {

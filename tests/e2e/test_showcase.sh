@@ -43,7 +43,7 @@ all_over() {  # IMAGE MIN: every fill colour has more than MIN pixels; prints th
 }
 design_coloured() { all_over "$(e2e_shot design)" 200; }
 e2e_expect "the design area shows all five colours" 10 design_coloured
-cp "$(e2e_shot window)" "$E2E_BUILD/vantrel-window.png"
+cp "$(e2e_shot window)" "$E2E_BUILD/${E2E_BUILD_OUTPUTS[1]}"
 
 e2e_click DisplayButton
 DISP=$(e2e_wait_sized_window "$SCREEN_W" "$SCREEN_H" 30) || e2e_fail "no full-screen window appeared"
@@ -66,8 +66,8 @@ spread() {
   ! e2e_pixels "$shot" "${q[@]}" | awk '$1 <= 100 { bad = 1 } END { exit !bad }'
 }
 e2e_check "the tiles spread over the whole screen" spread
-cp "$shot" "$E2E_BUILD/vantrel-screenshot.png"
-echo "screenshot: $E2E_BUILD/vantrel-screenshot.png"
+cp "$shot" "$E2E_BUILD/${E2E_BUILD_OUTPUTS[0]}"
+echo "screenshot: $E2E_BUILD/${E2E_BUILD_OUTPUTS[0]}"
 if [ -n "${VANTREL_SCREENSHOT_OUT:-}" ]; then
   "$CONVERT" "$shot" -resize 640x512 -colors 128 -strip "PNG8:$VANTREL_SCREENSHOT_OUT"
   echo "small copy: $VANTREL_SCREENSHOT_OUT ($(stat -c %s "$VANTREL_SCREENSHOT_OUT") bytes)"
