@@ -723,11 +723,12 @@ TEST_P(ThreadsForWork, FollowTheLinesAndThePixelsOfThePicture) {
 INSTANTIATE_TEST_SUITE_P(
     LineRaster, ThreadsForWork,
     ::testing::Values(
-        // The largest pattern on a full-HD screen: 15 threads asked draw it on 8.
-        WorkCase{"FullHdOnFifteen", 1920, 1080, 214'200, 15, 8},
+        // The largest pattern on a full-HD screen: its pixels pay for 16 threads at most.
+        WorkCase{"FullHdOnSixtyFour", 1920, 1080, 214'200, 64, 16},
+        WorkCase{"FullHdOnFifteen", 1920, 1080, 214'200, 15, 15},
         WorkCase{"FullHdOnEight", 1920, 1080, 214'200, 8, 8},
         WorkCase{"FullHdOnTwo", 1920, 1080, 214'200, 2, 2},
-        WorkCase{"UltraHdOnSixtyFour", 3840, 2160, 214'200, 64, 32},
+        WorkCase{"UltraHdOnTwoHundred", 3840, 2160, 214'200, 200, 64},
         WorkCase{"SmallPictureManyLines", 256, 256, 1'000'000, 64, 1},
         WorkCase{"LargePictureFewLines", 16384, 16384, 2'500, 64, 3},
         WorkCase{"NoLines", 1920, 1080, 0, 64, 1}),

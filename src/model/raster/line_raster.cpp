@@ -63,9 +63,10 @@ constexpr double kClearWork = 1.0 / 16.0;
 // Below this many lines per thread, waking another thread costs more than it saves.
 constexpr std::size_t kLinesPerThread = 1024;
 // Below this many pixels of the picture per thread, the bands grow so thin that
-// the lines crossing them cost more than another thread saves: a full-HD picture
-// draws quicker on 8 threads than on 15.
-constexpr std::size_t kPixelsPerThread = std::size_t{1} << 18;
+// the lines crossing them cost more than another thread saves. A full-HD picture
+// still pays for 15 threads; twice this many pixels a thread held it to 8, which
+// made the display's path about 15 % slower on an idle machine.
+constexpr std::size_t kPixelsPerThread = std::size_t{1} << 17;
 // Chunks of lines per thread when the lines are prepared, and the most lines in
 // one, so that the threads finish making spans close together and the bands
 // start soon after.
