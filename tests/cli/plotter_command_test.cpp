@@ -14,33 +14,10 @@
 
 #include "io/design_file.h"
 #include "model/design/design.h"
+#include "program_run.h"
 
 namespace vantrel {
 namespace {
-
-struct ProgramRun {
-  int Status = -1;
-  QString Out, Err;
-};
-
-ProgramRun RunProgram(const QStringList& args, const QString& dir) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) env.remove(QString::fromLatin1(name));
-  QProcess process;
-  process.setProcessEnvironment(env);
-  process.setWorkingDirectory(dir);
-  process.start(QStringLiteral(VANTREL_PROGRAM), args);
-  ProgramRun run;
-  if (!process.waitForFinished(60000)) {
-    process.kill();
-    process.waitForFinished();
-    return run;
-  }
-  run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.Out = QString::fromLocal8Bit(process.readAllStandardOutput());
-  run.Err = QString::fromLocal8Bit(process.readAllStandardError());
-  return run;
-}
 
 /** Two filled areas, red and blue, on a 3 x 2 grid: two pens. */
 Design TwoPenDesign() {

@@ -2,24 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include "scratch_environment.h"
 
 static void LoadResources() { Q_INIT_RESOURCE(resources); }
 
 int main(int argc, char* argv[]) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir scratch;
-  qputenv("XDG_CONFIG_HOME", QDir(scratch.path()).filePath(QStringLiteral("config")).toUtf8());
-  qputenv("XDG_STATE_HOME", QDir(scratch.path()).filePath(QStringLiteral("state")).toUtf8());
-  const QString runtime = QDir(scratch.path()).filePath(QStringLiteral("runtime"));
-  QDir().mkpath(runtime);
-  QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
-  // Each test process keeps its settings in its own folder, so tests can run in parallel.
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir(scratch.path()).filePath(QStringLiteral("config")));
+  vantrel::UseScratchEnvironment(scratch);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   LoadResources();
