@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/stitching/colour_word.h"
+#include "io/colour_text.h"
 
 namespace vantrel {
 
@@ -17,12 +18,7 @@ QByteArray StitchCsv(const StitchTemplate& t) {
   csv += "\r\n";
   std::vector<QByteArray> colourText;
   for (const Color c : t.Colors) {
-    const QByteArray code = QStringLiteral("#%1%2%3")
-                                .arg(RedOf(c), 2, 16, QLatin1Char('0'))
-                                .arg(GreenOf(c), 2, 16, QLatin1Char('0'))
-                                .arg(BlueOf(c), 2, 16, QLatin1Char('0'))
-                                .toUpper()
-                                .toLatin1();
+    const QByteArray code = HexColour(c).toUpper().toLatin1();
     colourText.push_back(code + ',' + QByteArray::fromStdString(ColourWord(c)));
   }
   auto mm = [](double v) { return QByteArray::number(v, 'f', 2); };

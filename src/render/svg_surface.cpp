@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "io/colour_text.h"
+
 namespace vantrel {
 namespace {
 
@@ -47,13 +49,6 @@ void AppendNumber(QString& out, std::int32_t units) {
   } while (v != 0);
   if (negative) *--p = '-';
   out.append(QLatin1StringView(p, end - p));
-}
-
-QString ColorName(Color c) {
-  return QStringLiteral("#%1%2%3")
-      .arg(RedOf(c), 2, 16, QLatin1Char('0'))
-      .arg(GreenOf(c), 2, 16, QLatin1Char('0'))
-      .arg(BlueOf(c), 2, 16, QLatin1Char('0'));
 }
 
 QString Millimetres(double v) { return QString::number(v, 'g', 10); }
@@ -141,14 +136,14 @@ bool SvgSurface::Write(QIODevice& device, const QString& title,
     xml.writeAttribute(QStringLiteral("y"), Millimetres(r.Y));
     xml.writeAttribute(QStringLiteral("width"), Millimetres(r.W));
     xml.writeAttribute(QStringLiteral("height"), Millimetres(r.H));
-    xml.writeAttribute(QStringLiteral("fill"), ColorName(r.Colour));
+    xml.writeAttribute(QStringLiteral("fill"), HexColour(r.Colour));
   }
 
   std::size_t written = 0;
   QString data;
   for (std::size_t l = 0; l < layers_.size(); ++l) {
     const Layer& layer = layers_[l];
-    const QString colour = ColorName(layer.Colour);
+    const QString colour = HexColour(layer.Colour);
     xml.writeStartElement(QStringLiteral("g"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("layer-%1").arg(l + 1));
     xml.writeAttribute(kInkscapeNamespace, QStringLiteral("groupmode"), QStringLiteral("layer"));

@@ -21,6 +21,7 @@
 #include "model/stitching/colour_word.h"
 #include "model/stitching/label_placement.h"
 #include "render/painter_surface.h"
+#include "io/colour_text.h"
 
 namespace vantrel {
 namespace {
@@ -657,13 +658,7 @@ SheetLayout SheetsFor(const StitchTemplate& t, const TemplateSettings& settings)
   return LayOutSheets(t.WidthMm, t.HeightMm, paper.width(), paper.height(), settings.MarginMm);
 }
 
-QString ColourName(Color c) {
-  return QStringLiteral("#%1%2%3")
-      .arg(RedOf(c), 2, 16, QLatin1Char('0'))
-      .arg(GreenOf(c), 2, 16, QLatin1Char('0'))
-      .arg(BlueOf(c), 2, 16, QLatin1Char('0'))
-      .toUpper();
-}
+QString ColourName(Color c) { return HexColour(c).toUpper(); }
 
 QString NamedColourText(Color c) {
   return QStringLiteral("%1 (%2)").arg(ColourName(c), QString::fromStdString(ColourWord(c)));

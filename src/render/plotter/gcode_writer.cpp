@@ -3,17 +3,12 @@
 #include <cmath>
 
 #include "render/plotter/plot_numbers.h"
+#include "io/colour_text.h"
 
 namespace vantrel {
 namespace {
 
-QByteArray ColourName(Color c) {
-  return QStringLiteral("#%1%2%3")
-      .arg(RedOf(c), 2, 16, QLatin1Char('0'))
-      .arg(GreenOf(c), 2, 16, QLatin1Char('0'))
-      .arg(BlueOf(c), 2, 16, QLatin1Char('0'))
-      .toLatin1();
-}
+QByteArray ColourName(Color c) { return HexColour(c).toLatin1(); }
 
 /** A feed rate in mm/min from mm/s, as a whole number. */
 std::int64_t PerMinute(double mmPerSecond) { return std::llround(mmPerSecond * 60.0); }

@@ -6,17 +6,12 @@
 #include <QJsonObject>
 #include <cmath>
 
+#include "io/colour_text.h"
+
 namespace vantrel {
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("vantrel::PlotReport", text); }
-
-QString ColourName(Color c) {
-  return QStringLiteral("#%1%2%3")
-      .arg(RedOf(c), 2, 16, QLatin1Char('0'))
-      .arg(GreenOf(c), 2, 16, QLatin1Char('0'))
-      .arg(BlueOf(c), 2, 16, QLatin1Char('0'));
-}
 
 QString Line(const QString& what, const PenReport& r) {
   return Tr("%1: %2 m drawn, %3 m travel, %4 lifts, %5")
@@ -31,7 +26,7 @@ QJsonObject JsonOf(const PenReport& r, bool pen) {
   QJsonObject o;
   if (pen) {
     o.insert(QStringLiteral("pen"), r.Number);
-    o.insert(QStringLiteral("colour"), ColourName(r.Colour));
+    o.insert(QStringLiteral("colour"), HexColour(r.Colour));
   }
   o.insert(QStringLiteral("downMm"), std::round(r.DownMm * 1000.0) / 1000.0);
   o.insert(QStringLiteral("upMm"), std::round(r.UpMm * 1000.0) / 1000.0);
@@ -52,7 +47,7 @@ QString DurationText(double seconds) {
 QString PlotReportText(const PlotReport& report) {
   QString text;
   for (const PenReport& r : report.Pens)
-    text += Line(Tr("pen %1 %2").arg(r.Number).arg(ColourName(r.Colour)), r) + QLatin1Char('\n');
+    text += Line(Tr("pen %1 %2").arg(r.Number).arg(HexColour(r.Colour)), r) + QLatin1Char('\n');
   text += Line(Tr("all pens"), report.Total) + QLatin1Char('\n');
   return text;
 }

@@ -17,6 +17,7 @@
 #include "render/plotter/gcode_writer.h"
 #include "render/plotter/hpgl_writer.h"
 #include "render/plotter/plotter_svg_writer.h"
+#include "io/colour_text.h"
 
 namespace vantrel {
 namespace {
@@ -37,12 +38,7 @@ void Tell(ExportProgress* progress, int permille) {
     progress->Advanced(permille);
 }
 
-QString ColourSuffix(Color c) {
-  return QStringLiteral("%1%2%3")
-      .arg(RedOf(c), 2, 16, QLatin1Char('0'))
-      .arg(GreenOf(c), 2, 16, QLatin1Char('0'))
-      .arg(BlueOf(c), 2, 16, QLatin1Char('0'));
-}
+QString ColourSuffix(Color c) { return HexColour(c).mid(1); }
 
 }  // namespace
 

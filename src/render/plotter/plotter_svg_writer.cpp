@@ -4,24 +4,18 @@
 #include <QXmlStreamWriter>
 
 #include "render/plotter/plot_numbers.h"
+#include "io/colour_text.h"
 
 namespace vantrel {
 namespace {
 
 const QString kInkscapeNamespace = QStringLiteral("http://www.inkscape.org/namespaces/inkscape");
 
-QString ColourName(Color c) {
-  return QStringLiteral("#%1%2%3")
-      .arg(RedOf(c), 2, 16, QLatin1Char('0'))
-      .arg(GreenOf(c), 2, 16, QLatin1Char('0'))
-      .arg(BlueOf(c), 2, 16, QLatin1Char('0'));
-}
-
 QString Millimetres(double v) { return QString::number(v, 'g', 10); }
 
 }  // namespace
 
-QString PenLabel(int number, Color colour) { return QStringLiteral("%1 %2").arg(number).arg(ColourName(colour)); }
+QString PenLabel(int number, Color colour) { return QStringLiteral("%1 %2").arg(number).arg(HexColour(colour)); }
 
 bool WritePlotterSvg(const PlotPlan& plan, double penWidthMm, const QString& title, QIODevice& device) {
   QXmlStreamWriter xml(&device);
@@ -44,7 +38,7 @@ bool WritePlotterSvg(const PlotPlan& plan, double penWidthMm, const QString& tit
     xml.writeAttribute(kInkscapeNamespace, QStringLiteral("groupmode"), QStringLiteral("layer"));
     xml.writeAttribute(kInkscapeNamespace, QStringLiteral("label"), PenLabel(pen.Number, pen.Colour));
     xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
-    xml.writeAttribute(QStringLiteral("stroke"), ColourName(pen.Colour));
+    xml.writeAttribute(QStringLiteral("stroke"), HexColour(pen.Colour));
     xml.writeAttribute(QStringLiteral("stroke-width"), Millimetres(penWidthMm));
     xml.writeAttribute(QStringLiteral("stroke-linecap"), QStringLiteral("round"));
     xml.writeAttribute(QStringLiteral("stroke-linejoin"), QStringLiteral("round"));

@@ -16,7 +16,6 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <optional>
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "io/colour_text.h"
+
 namespace vantrel {
 
 QString ColorName(Color c) {
@@ -20,11 +22,7 @@ QString ColorName(Color c) {
   }};
   for (const auto& [colour, name] : kNames)
     if (colour == c) return QCoreApplication::translate("ColorName", name);
-  return QStringLiteral("#%1%2%3")
-      .arg(RedOf(c), 2, 16, QLatin1Char('0'))
-      .arg(GreenOf(c), 2, 16, QLatin1Char('0'))
-      .arg(BlueOf(c), 2, 16, QLatin1Char('0'))
-      .toUpper();
+  return HexColour(c).toUpper();
 }
 
 }  // namespace vantrel
