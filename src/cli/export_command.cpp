@@ -338,7 +338,8 @@ HeadlessCommand ExportCommand() {
   c.Description = Tr("Writes the design's pattern to OUT as SVG, PDF, PNG, or for a pen plotter as a plotter SVG, "
                      "HPGL or G-code, without a window.");
   c.Options = {
-      QCommandLineOption(kFormat, Tr("Export: svg, pdf, png, hpgl or gcode (by default from OUT's name)."),
+      QCommandLineOption(kFormat, Tr("Export: svg, pdf, png, hpgl or gcode; template: pdf, svg or csv (by default "
+                                     "from OUT's name)."),
                          QStringLiteral("svg|pdf|png|hpgl|gcode")),
       QCommandLineOption(kSize,
                          Tr("Export: the PNG's size in pixels (1920x1080 unless given, 16 to 16384 a "

@@ -31,6 +31,8 @@ const QString kMinSpacing = QStringLiteral("min-spacing-mm");
 const QString kPagesOk = QStringLiteral("pages-ok");
 const QString kCell = QStringLiteral("cell");
 const QString kMirrorSheets = QStringLiteral("mirror-sheets");
+// Shared with --export, whose entry describes it for both.
+const QString kFormat = QStringLiteral("format");
 
 QString FullPath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
@@ -54,12 +56,21 @@ CommandResult Run(const CommandRequest& request) {
     return CommandResult{status, status == kExitBadArguments ? message + QLatin1Char(' ') + Tr("Try 'vantrel --help'.")
                                                              : message};
   };
-  const QString suffix = QFileInfo(request.Output).suffix().toLower();
-  if (suffix != QLatin1String("pdf") && suffix != QLatin1String("svg") && suffix != QLatin1String("csv"))
-    return fail(kExitBadArguments,
-                Tr("--template writes .pdf, .svg or .csv files; '%1' is none of them.")
-                    .arg(QDir::toNativeSeparators(QFileInfo(request.Output).absoluteFilePath())));
   const QCommandLineParser& o = request.Options;
+  const bool toStandardOutput = request.Output == QLatin1String(SafeWrite::kStandardOutput);
+  const auto isTemplateFormat = [](const QString& f) {
+    return f == QLatin1String("pdf") || f == QLatin1String("svg") || f == QLatin1String("csv");
+  };
+  QString format = o.value(kFormat).toLower();
+  if (o.isSet(kFormat) && !isTemplateFormat(format))
+    return fail(kExitBadArguments, Tr("A template's --format is pdf, svg or csv, not '%1'.").arg(o.value(kFormat)));
+  if (!o.isSet(kFormat) && toStandardOutput)
+    return fail(kExitBadArguments, Tr("Standard output has no name to tell the format by: give --format pdf, svg or csv."));
+  if (!o.isSet(kFormat)) format = QFileInfo(request.Output).suffix().toLower();
+  if (!isTemplateFormat(format))
+    return fail(kExitBadArguments,
+                Tr("--template writes .pdf, .svg or .csv files; '%1' is none of them (or give --format).")
+                    .arg(FullPath(request.Output)));
   if (o.isSet(kWidth) && o.isSet(kSpacing))
     return fail(kExitBadArguments, Tr("Give --width-mm or --spacing-mm, not both."));
   TemplateSettings settings;
@@ -125,7 +136,10 @@ CommandResult Run(const CommandRequest& request) {
                                        .arg(settings.Stitching.CellCol)
                                        .arg(design->PatternRows)
                                        .arg(design->PatternCols));
-  const QString out = FullPath(request.Output);
+  if (!toStandardOutput && QFileInfo(request.Output).exists() &&
+      QFileInfo(request.Output).canonicalFilePath() == QFileInfo(request.Design).canonicalFilePath())
+    return fail(kExitBadArguments, Tr("%1 would overwrite the design it is made from.").arg(FullPath(request.Output)));
+  const QString out = SafeWrite(request.Output).DisplayName();
   try {
     if (!o.isSet(kWidth) && !o.isSet(kSpacing)) {
       const TemplateSize size = DefaultTemplateSize(*design, settings);
@@ -147,7 +161,7 @@ CommandResult Run(const CommandRequest& request) {
     if (t.Stitches.empty())
       return fail(kExitBadDesign, Tr("%1: the design has no filled areas, so there is nothing to stitch.")
                                       .arg(FullPath(request.Design)));
-    const bool pdf = suffix == QLatin1String("pdf");
+    const bool pdf = format == QLatin1String("pdf");
     if (pdf && settings.HoleSheets) {
       const SheetLayout sheets = SheetsFor(t, settings);
       const int count = static_cast<int>(sheets.Tiles.size());
@@ -164,9 +178,9 @@ CommandResult Run(const CommandRequest& request) {
     if (const std::string warning = SpacingWarning(t); !warning.empty())
       PrintWarning(QString::fromStdString(warning));
     QByteArray bytes;
-    if (suffix == QLatin1String("svg")) {
+    if (format == QLatin1String("svg")) {
       bytes = TemplateSvg(settings.MirroredSheets ? MirroredForBack(t) : t);
-    } else if (suffix == QLatin1String("csv")) {
+    } else if (format == QLatin1String("csv")) {
       bytes = StitchCsv(t);
     } else {
       // On a terminal the pages count up on one line; a script's error output gets none of it.
@@ -195,7 +209,8 @@ HeadlessCommand TemplateCommand() {
   HeadlessCommand c;
   c.Name = QStringLiteral("template");
   c.Description = Tr("Writes the stitching template of DESIGN to OUT: .pdf (hole sheets at true size, "
-                     "instructions, summary), .svg (the hole sheet) or .csv (the stitch list).");
+                     "instructions, summary), .svg (the hole sheet) or .csv (the stitch list); OUT may be - "
+                     "for standard output, with --format.");
   c.ValueName = QStringLiteral("OUT");
   c.Options = {
       QCommandLineOption(kWidth, Tr("Template: width of the finished piece in mm (default: 400, or wider where the closest holes would "
@@ -214,6 +229,7 @@ HeadlessCommand TemplateCommand() {
                          QStringLiteral("R,C")),
       QCommandLineOption(kMirrorSheets,
                          Tr("Template: the hole sheets (PDF and SVG) mirrored, for marking from the back of the card.")),
+      QCommandLineOption(kFormat, Tr("Template: pdf, svg or csv (by default from OUT's name)."), QStringLiteral("pdf|svg|csv")),
       QCommandLineOption(kPagesOk,
                          Tr("Template: allow up to N pages of hole sheets in a PDF (without it, more than %1 are "
                             "refused).")

@@ -1,6 +1,6 @@
 // Where the command line's output goes: every writer on a nearly full disk fails
 // with status 4 and keeps the old file; a FIFO, a terminal and "-" are written as
-// streams; a folder or a socket in the way is refused.
+// streams; a folder, a socket or a block device in the way is refused.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -23,9 +24,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "block_device_node.h"
 #include "io/design_file.h"
 #include "model/design/design.h"
 #include "small_disk.h"
+#include "tool_run.h"
 
 namespace vantrel {
 namespace {
@@ -221,6 +224,59 @@ TEST_F(OutputTargetTest, AFifoIsFedAsAStreamAndAReaderThatLeavesEarlyGivesStatus
   }
 }
 
+// A template streams as an export does: the same bytes as its file, through a pipe or
+// a FIFO named without a suffix, the format from --format.
+TEST_F(OutputTargetTest, ATemplateGoesToStandardOutputOrAFifoWithItsFormatGiven) {
+  for (const char* format : {"csv", "svg"}) {
+    const QString file = Path("t.") + QString::fromLatin1(format);
+    ASSERT_EQ(Vantrel({QStringLiteral("--template"), file, design_}, dir_.path()).Status, 0);
+    const ProgramRun piped = Vantrel({QStringLiteral("--template"), QStringLiteral("-"), QStringLiteral("--format"),
+                                      QString::fromLatin1(format), design_},
+                                     dir_.path());
+    ASSERT_EQ(piped.Status, 0) << format << ": " << piped.Err.toStdString();
+    EXPECT_TRUE(piped.Err.isEmpty()) << piped.Err.toStdString();
+    EXPECT_EQ(piped.Out, ReadAll(file)) << format;
+    QFile::remove(file);
+  }
+
+  const QString fifo = Path("cutter");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+  // Held open by the test as well, so the reader waits for the program instead of ending first.
+  const int holder = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  Drain drain(reader);
+  const ProgramRun run = Vantrel({QStringLiteral("--template"), fifo, QStringLiteral("--format"), QStringLiteral("pdf"), design_},
+                                 dir_.path());
+  ::close(holder);
+  const QByteArray pdf = drain.Finish();
+  ::close(reader);
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
+  EXPECT_TRUE(pdf.startsWith("%PDF-")) << pdf.left(16).toStdString();
+  const QString received = Path("received.pdf");
+  {
+    QFile copy(received);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    ASSERT_EQ(copy.write(pdf), pdf.size());
+  }
+  const ToolRun info = RunTool(QStringLiteral("pdfinfo"), {received});
+  if (info.ExitCode == -1) GTEST_SKIP() << "pdfinfo is not installed";
+  EXPECT_EQ(info.ExitCode, 0) << info.Output.toStdString();
+  EXPECT_TRUE(info.Output.contains(QRegularExpression(QStringLiteral("Pages:\\s+[1-9]")))) << info.Output.toStdString();
+}
+
+TEST_F(OutputTargetTest, ATemplateToStandardOutputWithoutAFormatIsRefused) {
+  const ProgramRun run = Vantrel({QStringLiteral("--template"), QStringLiteral("-"), design_}, dir_.path());
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_TRUE(run.Out.isEmpty());
+  EXPECT_EQ(run.Err, QStringLiteral("vantrel: Standard output has no name to tell the format by: give --format pdf, svg "
+                                    "or csv. Try 'vantrel --help'.\n"));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("star.vantrel")});
+}
+
 TEST_F(OutputTargetTest, HpglGoesStraightToATerminalThatStaysOne) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(master, 0) << std::strerror(errno);
@@ -280,6 +336,34 @@ TEST_F(OutputTargetTest, AFolderOrASocketInTheWayIsRefusedWithStatus4) {
   }
   ::close(sock);
 }
+
+struct DeviceCase {
+  const char* Name;
+  QStringList Args;  // before the output's name
+};
+void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.Name; }
+
+class BlockDeviceTargetTest : public OutputTargetTest, public ::testing::WithParamInterface<DeviceCase> {};
+
+TEST_P(BlockDeviceTargetTest, IsRefusedWithStatus4NamingItAndStaysADevice) {
+  const BlockDeviceNode disk(Path("disk"));
+  if (!disk.Made()) GTEST_SKIP() << disk.SkipReason();
+  const ProgramRun run = Vantrel(GetParam().Args + QStringList{disk.Path(), design_}, dir_.path());
+  EXPECT_EQ(run.Status, 4) << run.Err.toStdString();
+  EXPECT_EQ(run.Err, QStringLiteral("vantrel: ") + disk.Path() +
+                         QStringLiteral(": this is a disk or another special file, which Vantrel does not write to; "
+                                        "choose another name\n"));
+  EXPECT_TRUE(disk.StillThere());
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+            (QStringList{QStringLiteral("disk"), QStringLiteral("star.vantrel")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, BlockDeviceTargetTest,
+    ::testing::Values(DeviceCase{"ExportPdf", {QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--export")}},
+                      DeviceCase{"ExportHpgl", {QStringLiteral("--format"), QStringLiteral("hpgl"), QStringLiteral("--export")}},
+                      DeviceCase{"TemplateCsv", {QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--template")}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace vantrel

@@ -162,6 +162,11 @@ TEST_P(TemplateErrorTest, FailsWithItsStatusOneLineAndNoFile) {
   QString says = GetParam().Says;
   says.replace(QStringLiteral("OUT/"), dir_.path() + QLatin1Char('/'));
   const QStringList before = QDir(dir_.path()).entryList(QDir::Files);
+  const auto designBytes = [this] {
+    QFile f(design_);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray designBefore = designBytes();
   const ProcessRun run = Vantrel(args, dir_.path());
   EXPECT_EQ(run.Status, GetParam().Status) << run.Err.toStdString();
   EXPECT_TRUE(run.Err.startsWith(QStringLiteral("vantrel: "))) << run.Err.toStdString();
@@ -171,6 +176,7 @@ TEST_P(TemplateErrorTest, FailsWithItsStatusOneLineAndNoFile) {
     EXPECT_TRUE(run.Err.endsWith(QStringLiteral(". Try 'vantrel --help'.\n"))) << run.Err.toStdString();
   }
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), before);
+  EXPECT_EQ(designBytes(), designBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,6 +184,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"UnknownFormat", {QStringLiteral("--template"), QStringLiteral("OUT/t.png"), QStringLiteral("DESIGN")},
                   kExitBadArguments, QStringLiteral(".pdf, .svg or .csv")},
+        ErrorCase{"NotATemplateFormat",
+                  {QStringLiteral("--template"), QStringLiteral("OUT/t.pdf"), QStringLiteral("--format"), QStringLiteral("png"),
+                   QStringLiteral("DESIGN")},
+                  kExitBadArguments, QStringLiteral("A template's --format is pdf, svg or csv, not 'png'.")},
+        // The design is read first, and a file that is a design may have any name.
+        ErrorCase{"OutputOverTheDesign",
+                  {QStringLiteral("--template"), QStringLiteral("DESIGN"), QStringLiteral("--format"), QStringLiteral("csv"),
+                   QStringLiteral("DESIGN")},
+                  kExitBadArguments, QStringLiteral("OUT/hex.vantrel would overwrite the design it is made from.")},
         ErrorCase{"WidthAndSpacing",
                   {QStringLiteral("--template"), QStringLiteral("OUT/t.pdf"), QStringLiteral("--width-mm"), QStringLiteral("300"),
                    QStringLiteral("--spacing-mm"), QStringLiteral("4"), QStringLiteral("DESIGN")},

@@ -1,6 +1,6 @@
 // SafeWrite on the targets a user can name: a file on a nearly full disk, a FIFO
 // with and without a reader, a pseudo-terminal, a folder and a socket in the way,
-// and a write cancelled halfway.
+// a block device node of the test's own, and a write cancelled halfway.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,7 +18,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "block_device_node.h"
+#include "io/design_file.h"
 #include "io/safe_write.h"
+#include "model/design/design.h"
 #include "small_disk.h"
 
 namespace vantrel {
@@ -220,6 +223,30 @@ TEST_F(SafeWriteTest, AFolderOrASocketInTheWayIsRefusedAndLeftAsItIs) {
   }
   ::close(sock);
   EXPECT_EQ(Files(), QStringList{QStringLiteral("socket.svg")}) << "nothing new beside them";
+}
+
+// A disk is never written as a stream nor replaced: the writer and the design file's
+// save both refuse it before anything opens it.
+TEST_F(SafeWriteTest, ABlockDeviceIsRefusedNamingItAndStaysADevice) {
+  const BlockDeviceNode disk(Path("disk.vantrel"));
+  if (!disk.Made()) GTEST_SKIP() << disk.SkipReason();
+  const QString says = disk.Path() + QStringLiteral(
+                                         ": this is a disk or another special file, which Vantrel does not write "
+                                         "to; choose another name");
+  {
+    SafeWrite out(disk.Path());
+    const Result opened = out.Open();
+    EXPECT_EQ(opened.Kind, Result::Fault::CannotWrite);
+    EXPECT_EQ(opened.Error, says);
+    EXPECT_EQ(out.write("x"), -1);
+    EXPECT_FALSE(out.Commit().Ok());
+  }
+  const Result saved = WriteDesignFile(disk.Path(), StartDesign());
+  EXPECT_EQ(saved.Kind, Result::Fault::CannotWrite);
+  EXPECT_EQ(saved.Error, says);
+  EXPECT_EQ(ExitStatusOf(saved), kExitCannotWrite);
+  EXPECT_TRUE(disk.StillThere());
+  EXPECT_EQ(Files(), QStringList{QStringLiteral("disk.vantrel")}) << "no temporary file beside it";
 }
 
 }  // namespace
