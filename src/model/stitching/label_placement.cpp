@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <unordered_map>
 
 namespace vantrel {
 namespace {
@@ -15,10 +13,19 @@ struct Box {
 
 bool Overlap(const Box& a, const Box& b) { return a.L < b.R && b.L < a.R && a.T < b.B && b.T < a.B; }
 
-double DistanceToBox(const MmPoint& p, const Box& b) {
+// Whether dx, dy lies closer than r to the origin: exactly hypot(dx, dy) < r, with
+// the square root taken only where the squares cannot tell.
+bool Within(double dx, double dy, double r) {
+  const double d2 = dx * dx + dy * dy, r2 = r * r;
+  if (d2 < r2 * (1.0 - 1e-12)) return true;
+  if (d2 > r2 * (1.0 + 1e-12)) return false;
+  return std::hypot(dx, dy) < r;
+}
+
+bool NearBox(const MmPoint& p, const Box& b, double r) {
   const double dx = std::max({b.L - p.X, 0.0, p.X - b.R});
   const double dy = std::max({b.T - p.Y, 0.0, p.Y - b.B});
-  return std::hypot(dx, dy);
+  return Within(dx, dy, r);
 }
 
 // Whether the segment from a to b passes through the box (Liang-Barsky clipping).
@@ -40,37 +47,50 @@ bool Crosses(const MmPoint& a, const MmPoint& b, const Box& box) {
   return true;
 }
 
-double DistanceToSegment(const MmPoint& p, const MmPoint& a, const MmPoint& b) {
+bool NearSegment(const MmPoint& p, const MmPoint& a, const MmPoint& b, double r) {
   const double vx = b.X - a.X, vy = b.Y - a.Y;
   const double len2 = vx * vx + vy * vy;
   const double u = len2 > 0 ? std::clamp(((p.X - a.X) * vx + (p.Y - a.Y) * vy) / len2, 0.0, 1.0) : 0.0;
-  return std::hypot(p.X - (a.X + u * vx), p.Y - (a.Y + u * vy));
+  return Within(p.X - (a.X + u * vx), p.Y - (a.Y + u * vy), r);
 }
 
-// A uniform grid over the piece: the holes and the boxes placed so far, by cell.
+// A uniform grid of cells over the holes and the room round them, each cell
+// listing the items whose boxes reach into it. A box beyond the grid counts in the
+// nearest edge cells, so a query still meets every item its box could touch.
 class Grid {
  public:
-  explicit Grid(double cell) : cell_(cell) {}
-  template <typename F>
-  void ForEachNear(const Box& b, F&& f) const {
-    const int x0 = Cell(b.L), x1 = Cell(b.R), y0 = Cell(b.T), y1 = Cell(b.B);
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) {
-        const auto it = cells_.find(Key(x, y));
-        if (it == cells_.end()) continue;
-        for (int i : it->second) f(i);
-      }
+  Grid(const Box& area, double cell, std::size_t mostCells) : left_(area.L), top_(area.T) {
+    const double w = std::max(area.R - area.L, cell), h = std::max(area.B - area.T, cell);
+    cell_ = std::max(cell, std::sqrt(w * h / static_cast<double>(std::max<std::size_t>(mostCells, 1))));
+    cols_ = static_cast<int>(std::ceil(w / cell_)) + 1;
+    rows_ = static_cast<int>(std::ceil(h / cell_)) + 1;
+    cells_.resize(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_));
   }
   void Add(const Box& b, int item) {
-    for (int y = Cell(b.T); y <= Cell(b.B); ++y)
-      for (int x = Cell(b.L); x <= Cell(b.R); ++x) cells_[Key(x, y)].push_back(item);
+    const int x0 = Col(b.L), x1 = Col(b.R), y0 = Row(b.T), y1 = Row(b.B);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) cells_[Index(x, y)].push_back(item);
+  }
+  /** Whether `test` holds for every item near `b`; stops at the first that fails. */
+  template <typename F>
+  bool AllOf(const Box& b, F&& test) const {
+    const int x0 = Col(b.L), x1 = Col(b.R), y0 = Row(b.T), y1 = Row(b.B);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        for (const int i : cells_[Index(x, y)])
+          if (!test(i)) return false;
+    return true;
   }
 
  private:
-  int Cell(double v) const { return static_cast<int>(std::floor(v / cell_)); }
-  static std::int64_t Key(int x, int y) { return (static_cast<std::int64_t>(x) << 32) ^ static_cast<std::uint32_t>(y); }
-  double cell_;
-  std::unordered_map<std::int64_t, std::vector<int>> cells_;
+  int Col(double v) const { return std::clamp(static_cast<int>(std::floor((v - left_) / cell_)), 0, cols_ - 1); }
+  int Row(double v) const { return std::clamp(static_cast<int>(std::floor((v - top_) / cell_)), 0, rows_ - 1); }
+  std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(x);
+  }
+  double left_, top_, cell_ = 1.0;
+  int cols_ = 1, rows_ = 1;
+  std::vector<std::vector<int>> cells_;
 };
 
 }  // namespace
@@ -87,13 +107,19 @@ std::vector<PlacedLabel> PlaceLabels(const std::vector<MmPoint>& holes, const st
   double ring = options.RingRadiusMm;
   for (double r : options.RingRadiiMm) ring = std::max(ring, r);
   const double gap = options.GapMm;
-  Grid rings(std::max(widest, 2 * ring + gap));
+  // The grids cover the holes and every place a number of theirs may stand.
+  Box area{holes[0].X, holes[0].Y, holes[0].X, holes[0].Y};
+  for (const MmPoint& h : holes) area = {std::min(area.L, h.X), std::min(area.T, h.Y), std::max(area.R, h.X), std::max(area.B, h.Y)};
+  const double room = ring + gap + options.LeaderMm + widest + gap + ring;
+  area = {area.L - room, area.T - room, area.R + room, area.B + room};
+  const std::size_t mostCells = std::max<std::size_t>(4096, 8 * holes.size());
+  Grid rings(area, 2 * options.RingRadiusMm + gap, mostCells);
   for (std::size_t k = 0; k < holes.size(); ++k) {
     const MmPoint& h = holes[k];
     const double r = ringOf(k);
     rings.Add({h.X - r, h.Y - r, h.X + r, h.Y + r}, static_cast<int>(k));
   }
-  Grid labels(std::max(widest, 2 * ring + gap));
+  Grid labels(area, std::max(widest, 2 * ring + gap), mostCells);
   std::vector<Box> boxes;
   boxes.reserve(holes.size());
   for (const auto& [left, top, w, h] : options.Taken) {
@@ -101,43 +127,35 @@ std::vector<PlacedLabel> PlaceLabels(const std::vector<MmPoint>& holes, const st
     labels.Add(boxes.back(), static_cast<int>(boxes.size() - 1));
   }
   // The leader lines drawn so far, by the cells their extent covers.
-  Grid leaderCells(std::max(widest, 2 * ring + gap));
+  Grid leaderCells(area, std::max(widest, 2 * ring + gap), mostCells);
   std::vector<std::pair<MmPoint, MmPoint>> leaders;
 
-  auto clear = [&](const Box& b, int own) {
-    const Box grown{b.L - gap - ring, b.T - gap - ring, b.R + gap + ring, b.B + gap + ring};
-    bool ok = true;
-    rings.ForEachNear(grown, [&](int k) {
-      const auto i = static_cast<std::size_t>(k);
-      if (ok && DistanceToBox(holes[i], b) < ringOf(i) + gap) ok = false;
-    });
-    if (!ok) return false;
+  auto clear = [&](const Box& b) {
+    // The rings are filed by their own extent: a ring that reaches within the gap of
+    // the box lies in a cell of the padded box.
     const Box padded{b.L - gap, b.T - gap, b.R + gap, b.B + gap};
-    labels.ForEachNear(padded, [&](int i) {
-      if (ok && Overlap(padded, boxes[static_cast<std::size_t>(i)])) ok = false;
-    });
-    leaderCells.ForEachNear(padded, [&](int i) {
-      const auto& [a, e] = leaders[static_cast<std::size_t>(i)];
-      if (ok && Crosses(a, e, padded)) ok = false;
-    });
-    (void)own;
-    return ok;
+    return labels.AllOf(padded, [&](int i) { return !Overlap(padded, boxes[static_cast<std::size_t>(i)]); }) &&
+           rings.AllOf(padded, [&](int k) {
+             const auto i = static_cast<std::size_t>(k);
+             return !NearBox(holes[i], b, ringOf(i) + gap);
+           }) &&
+           leaderCells.AllOf(padded, [&](int i) {
+             const auto& [a, e] = leaders[static_cast<std::size_t>(i)];
+             return !Crosses(a, e, padded);
+           });
   };
   // A leader runs from its hole's ring to the box; it must pass no other ring.
   auto leaderClear = [&](const MmPoint& from, const MmPoint& to, int own) {
-    const Box span{std::min(from.X, to.X) - ring - gap, std::min(from.Y, to.Y) - ring - gap,
-                   std::max(from.X, to.X) + ring + gap, std::max(from.Y, to.Y) + ring + gap};
-    bool ok = true;
-    rings.ForEachNear(span, [&](int k) {
-      const auto i = static_cast<std::size_t>(k);
-      if (ok && k != own && DistanceToSegment(holes[i], from, to) < ringOf(i) + gap) ok = false;
-    });
-    if (!ok) return false;
-    labels.ForEachNear(span, [&](int i) {
-      const Box& b = boxes[static_cast<std::size_t>(i)];
-      if (ok && Crosses(from, to, {b.L - gap, b.T - gap, b.R + gap, b.B + gap})) ok = false;
-    });
-    return ok;
+    const Box span{std::min(from.X, to.X) - gap, std::min(from.Y, to.Y) - gap, std::max(from.X, to.X) + gap,
+                   std::max(from.Y, to.Y) + gap};
+    return rings.AllOf(span, [&](int k) {
+             const auto i = static_cast<std::size_t>(k);
+             return k == own || !NearSegment(holes[i], from, to, ringOf(i) + gap);
+           }) &&
+           labels.AllOf(span, [&](int i) {
+             const Box& b = boxes[static_cast<std::size_t>(i)];
+             return !Crosses(from, to, {b.L - gap, b.T - gap, b.R + gap, b.B + gap});
+           });
   };
   // Around the hole: right first (where a reader looks), then the other seven sides.
   static constexpr std::array<std::array<double, 2>, 8> kSides{{{1, 0}, {0.7071, -0.7071}, {0, -1}, {-0.7071, -0.7071},
@@ -159,7 +177,7 @@ std::vector<PlacedLabel> PlaceLabels(const std::vector<MmPoint>& holes, const st
     if (k < options.FirstTopMm.size()) {
       const Box b{c.X + options.FirstLeftMm, c.Y + options.FirstTopMm[k], c.X + options.FirstLeftMm + width,
                   c.Y + options.FirstTopMm[k] + heightMm};
-      if (clear(b, own)) {
+      if (clear(b)) {
         out = {LabelPlace::Beside, b.L, b.T, width, heightMm, 1.0, {}, {}};
         done = true;
       }
@@ -169,7 +187,7 @@ std::vector<PlacedLabel> PlaceLabels(const std::vector<MmPoint>& holes, const st
       const double w = width * scale, h = heightMm * scale;
       for (const auto& side : kSides) {
         const Box b = boxAt(c, side[0], side[1], ownRing + gap, w, h);
-        if (clear(b, own)) {
+        if (clear(b)) {
           out = {LabelPlace::Beside, b.L, b.T, w, h, scale, {}, {}};
           done = true;
           break;
@@ -185,7 +203,7 @@ std::vector<PlacedLabel> PlaceLabels(const std::vector<MmPoint>& holes, const st
         const Box b = boxAt(c, side[0], side[1], reach, w, h);
         const MmPoint start{c.X + side[0] * ownRing, c.Y + side[1] * ownRing};
         const MmPoint end{c.X + side[0] * reach, c.Y + side[1] * reach};
-        if (clear(b, own) && leaderClear(start, end, own)) {
+        if (clear(b) && leaderClear(start, end, own)) {
           out = {LabelPlace::Leader, b.L, b.T, w, h, scale, start, end};
           leaders.emplace_back(start, end);
           leaderCells.Add({std::min(start.X, end.X), std::min(start.Y, end.Y), std::max(start.X, end.X),
