@@ -1320,6 +1320,37 @@ INSTANTIATE_TEST_SUITE_P(
                      PrintProblem::JobHeld, "has stopped, and the pattern waits in its queue"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The page for the spooler is written in the system's temporary folder; with no room
+// there the user hears so, naming the file, and no job is sent. The queue holds every
+// job it takes, so one sent by mistake would still be in it.
+TEST_F(PrivateQueueTest, NoRoomForThePageInTheTemporaryFolderIsToldAndNoJobIsSent) {
+  CreateQueue(QStringLiteral("FullDisk"), {QStringLiteral("-o"), QStringLiteral("job-hold-until-default=indefinite")});
+  if (IsSkipped() || HasFatalFailure()) return;
+  SmallDisk disk(dir.filePath(QStringLiteral("disk")));
+  if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();
+  {  // takes the last free page
+    QFile last(disk.Path(QStringLiteral("last")));
+    ASSERT_TRUE(last.open(QIODevice::WriteOnly));
+    ASSERT_EQ(last.write("x"), 1);
+  }
+  const EnvOverride temporary("TMPDIR", QFile::encodeName(disk.Path(QString())));
+  ElementState state = BuildElement(12, 3, 3, {{0, kRed, 8}, {41, kBlue, 5}});
+  ScriptedUser user;
+  user.Choices = {PrintChoice::SaveAsPdf};
+  user.FileNames = {dir.filePath(QStringLiteral("instead.pdf"))};
+  EXPECT_EQ(PrintPattern(state, false, nullptr, user.Hooks(nullptr)), PrintOutcome::SavedAsPdf);
+  ASSERT_EQ(user.Problems, std::vector<PrintProblem>{PrintProblem::PageDiskFull}) << user.Messages.join(QLatin1Char(' ')).toStdString();
+  const QRegularExpression says(QStringLiteral("^The page for the printer \"%1\" could not be written to %2/[^/ ]+/page\\.pdf: "
+                                               "the disk is full, and the pattern was not printed\\.")
+                                    .arg(name_, QRegularExpression::escape(QDir(disk.Path(QString())).absolutePath())));
+  EXPECT_TRUE(says.match(user.Messages[0]).hasMatch()) << user.Messages[0].toStdString();
+  EXPECT_TRUE(RunTool(QStringLiteral("lpstat"), {QStringLiteral("-o"), name_}).Output.trimmed().isEmpty())
+      << "a job reached the queue";
+  EXPECT_EQ(disk.Files(), QStringList{QStringLiteral("last")});
+  EXPECT_TRUE(QDir(disk.Path(QString())).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) << "the page's folder is left";
+  EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("instead.pdf"))).size(), 0);
+}
+
 TEST_F(PrivateQueueTest, LetterQueuePrintsOnLetterWithTheBoxToTheSheetsEdges) {
   REQUIRE_POPPLER();
   CreateQueue(QStringLiteral("Letter"), {QStringLiteral("-o"), QStringLiteral("PageSize=Letter")});

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMarginsF>
@@ -20,6 +19,7 @@
 #include <optional>
 
 #include "model/editor/element_types.h"
+#include "io/safe_write.h"
 #include "model/workers/worker_pool.h"
 #include "render/print_page.h"
 #include "ui/pattern/print_spooler.h"
@@ -136,12 +136,21 @@ std::optional<PrintFailure> SpoolToDefaultPrinter(const PrintJob& job, const Pri
   // A stopped queue takes the job and keeps it: better said now than found out later.
   if (printer.Stopped) return PrintFailure{PrintProblem::PrinterStopped, printer.Name, printer.StateMessage};
   QTemporaryDir folder;
+  if (!folder.isValid())
+    return PrintFailure{PrintProblem::PageNotWritten, printer.Name,
+                        QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(QDir::tempPath()), folder.errorString())};
   const QString file = folder.filePath(QStringLiteral("page.pdf"));
-  QFile out(file);
-  if (!folder.isValid() || !out.open(QIODevice::WriteOnly) ||
-      !job.WritePdf(out, printer.Page, hooks.JobTitle) || !out.flush())
-    return PrintFailure{PrintProblem::PrinterError, printer.Name, out.errorString()};
-  out.close();
+  {
+    // A page cut short by a full disk would print as a broken job: it goes only once all of it is written.
+    SafeWrite out(file);
+    Result written = out.Open();
+    if (written && !job.WritePdf(out, printer.Page, hooks.JobTitle) && out.Fault().Ok())
+      return PrintFailure{PrintProblem::PrinterError, printer.Name, {}};
+    if (written) written = out.Commit();
+    if (written.Kind == Result::Fault::DiskFull)
+      return PrintFailure{PrintProblem::PageDiskFull, printer.Name, QDir::toNativeSeparators(file)};
+    if (!written) return PrintFailure{PrintProblem::PageNotWritten, printer.Name, written.Error};
+  }
   const SubmittedJob submitted = RunWhileResponsive([&] {
     return SubmitPdfJob(printer.Name, file, hooks.JobTitle, kPrintJobTimeoutMs);
   });
@@ -300,6 +309,14 @@ QString PrintProblemMessage(PrintProblem problem, const QString& name, const QSt
       return tr("The printer \"%1\" ended the job before it was printed, and the pattern was not "
                 "printed.%2 %3")
           .arg(name, SpoolerSays(detail), saveOrSetUp);
+    case PrintProblem::PageDiskFull:
+      return tr("The page for the printer \"%1\" could not be written to %2: the disk is full, and the pattern "
+                "was not printed. Make room on that disk, or save the pattern as a PDF file.")
+          .arg(name, detail);
+    case PrintProblem::PageNotWritten:
+      return tr("The page for the printer \"%1\" could not be written, and the pattern was not printed: %2 "
+                "Save the pattern as a PDF file instead.")
+          .arg(name, detail.endsWith(QLatin1Char('.')) ? detail : detail + QLatin1Char('.'));
     case PrintProblem::PdfError:
       break;
   }

@@ -33,6 +33,8 @@ enum class PrintProblem {
   PrinterStopped,    // the queue is stopped, so the page was not sent
   JobHeld,           // the page was sent, and waits on a printer that has stopped
   JobEnded,          // the printer stopped, cancelled or aborted the job
+  PageDiskFull,      // no room for the page the spooler takes; the detail is its file
+  PageNotWritten,    // the page the spooler takes could not be written; the detail says why
 };
 /** The user's answer to a print problem. */
 enum class PrintChoice { SaveAsPdf, Cancel };
