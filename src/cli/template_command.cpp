@@ -164,12 +164,12 @@ CommandResult Run(const CommandRequest& request) {
     const bool pdf = format == QLatin1String("pdf");
     if (pdf && settings.HoleSheets) {
       const SheetLayout sheets = SheetsFor(t, settings);
-      const int count = static_cast<int>(sheets.Tiles.size());
+      const int count = SheetPageCount(sheets);
       if (count > pagesOk)
         return fail(kExitBadArguments,
-                    Tr("The hole sheets take %1 pages (%2 x %3), more than %4; give --pages-ok %5 to make them, "
-                       "or a smaller size.")
-                        .arg(CountText(count))
+                    Tr("The hole sheets take %1 pages (%2 x %3) and a page key, more than %4; give --pages-ok %5 "
+                       "to make them, or a smaller size.")
+                        .arg(CountText(static_cast<long long>(sheets.Tiles.size())))
                         .arg(sheets.Rows)
                         .arg(sheets.Cols)
                         .arg(pagesOk)
@@ -231,8 +231,8 @@ HeadlessCommand TemplateCommand() {
                          Tr("Template: the hole sheets (PDF and SVG) mirrored, for marking from the back of the card.")),
       QCommandLineOption(kFormat, Tr("Template: pdf, svg or csv (by default from OUT's name)."), QStringLiteral("pdf|svg|csv")),
       QCommandLineOption(kPagesOk,
-                         Tr("Template: allow up to N pages of hole sheets in a PDF (without it, more than %1 are "
-                            "refused).")
+                         Tr("Template: allow up to N pages of hole sheets and their page key in a PDF (without it, more "
+                            "than %1 are refused).")
                              .arg(kSheetPageBound),
                          QStringLiteral("N")),
   };

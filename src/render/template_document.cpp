@@ -637,6 +637,81 @@ void DrawInstructionPage(QPainter& p, const PageScale& s, const StitchTemplate& 
   (void)w;
 }
 
+/**
+ * A small map of the piece and its hole sheets: each page's window as a box with
+ * its page number, row and column over the piece's outline and guide lines. The
+ * boxes are washed in a light tint, so the strips where pages overlap come out
+ * darker and show where to tape.
+ */
+void DrawPageKey(QPainter& p, const PageScale& s, const StitchTemplate& t, const SheetLayout& layout,
+                 const std::vector<int>& sheetPages) {
+  const double left = layout.WindowLeftOnPaper();
+  constexpr double kLegendMm = 12.0;
+  const double top = layout.WindowTopOnPaper() + kLegendMm;
+  const double room = layout.WindowWidthMm, roomHigh = layout.WindowHeightMm - kLegendMm;
+  const SheetTile& first = layout.Tiles.front();
+  const SheetTile& last = layout.Tiles.back();
+  const double spanX = last.Left + layout.WindowWidthMm - first.Left;
+  const double spanY = last.Top + layout.WindowHeightMm - first.Top;
+  const double scale = std::min(room / spanX, roomHigh / spanY);
+  // The map stands in the middle of the room it has.
+  const double mapLeft = left + (room - spanX * scale) / 2.0;
+  auto at = [&](double x, double y) { return QPointF(mapLeft + (x - first.Left) * scale, top + (y - first.Top) * scale); };
+  p.setPen(Qt::black);
+  p.setFont(SheetFont(8.5));
+  p.drawText(s.Rect(left, layout.WindowTopOnPaper(), room, kLegendMm - 2.0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+             Tr("Where each hole sheet goes: lay the pages out as below, each overlapping its neighbours "
+                "(the darker strips), and align the crosses."));
+  const QPointF pieceTopLeft = at(0.0, 0.0), pieceBottomRight = at(t.WidthMm, t.HeightMm);
+  const QRectF piece = s.Rect(pieceTopLeft.x(), pieceTopLeft.y(), pieceBottomRight.x() - pieceTopLeft.x(),
+                              pieceBottomRight.y() - pieceTopLeft.y());
+  {
+    QPainterPath guides;
+    for (const auto& [a, b] : t.Guides) {
+      const MmPoint& from = t.Holes[static_cast<std::size_t>(a)];
+      const MmPoint& to = t.Holes[static_cast<std::size_t>(b)];
+      guides.moveTo(s.Device(at(from.X, from.Y)));
+      guides.lineTo(s.Device(at(to.X, to.Y)));
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(PenMm(s, QColor(150, 150, 150), 0.1));
+    p.drawPath(guides);
+    p.setPen(PenMm(s, Qt::black, 0.3));
+    p.drawRect(piece);
+  }
+  std::vector<QRectF> boxes;
+  for (const SheetTile& tile : layout.Tiles) {
+    const QPointF a = at(tile.Left, tile.Top);
+    boxes.push_back(s.Rect(a.x(), a.y(), layout.WindowWidthMm * scale, layout.WindowHeightMm * scale));
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(40, 110, 220, 45));
+  for (const QRectF& box : boxes) p.drawRect(box);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(PenMm(s, QColor(20, 60, 150), 0.25));
+  for (const QRectF& box : boxes) p.drawRect(box);
+
+  // One size of type for every box: the largest at which the widest label fits
+  // clear of the overlaps, which take up to a third of a box.
+  auto label = [&](std::size_t i) {
+    return Tr("page %1\nrow %2, column %3").arg(sheetPages[i]).arg(layout.Tiles[i].Row).arg(layout.Tiles[i].Col);
+  };
+  const QSizeF inner(boxes.front().width() * 0.6, boxes.front().height() * 0.6);
+  double points = 12.0;
+  for (; points > 4.0; points -= 0.5) {
+    const QFontMetricsF m(SheetFont(points), p.device());
+    bool fits = true;
+    for (std::size_t i = 0; i < boxes.size() && fits; ++i) {
+      const QRectF need = m.boundingRect(QRectF(QPointF(), inner), Qt::AlignCenter, label(i));
+      fits = need.width() <= inner.width() && need.height() <= inner.height();
+    }
+    if (fits) break;
+  }
+  p.setPen(Qt::black);
+  p.setFont(SheetFont(points));
+  for (std::size_t i = 0; i < boxes.size(); ++i) p.drawText(boxes[i], Qt::AlignCenter, label(i));
+}
+
 QString SheetLabel(const SheetLayout& layout, const SheetTile& tile) {
   if (layout.Tiles.size() == 1) return Tr("Hole sheet");
   return Tr("Hole sheet: row %1, column %2 of %3 x %4")
@@ -656,6 +731,11 @@ QSizeF PaperSizeMm(const TemplateSettings& settings) {
 SheetLayout SheetsFor(const StitchTemplate& t, const TemplateSettings& settings) {
   const QSizeF paper = PaperSizeMm(settings);
   return LayOutSheets(t.WidthMm, t.HeightMm, paper.width(), paper.height(), settings.MarginMm);
+}
+
+int SheetPageCount(const SheetLayout& layout) {
+  const int sheets = static_cast<int>(layout.Tiles.size());
+  return sheets + (sheets > 1 ? 1 : 0);
 }
 
 QString ColourName(Color c) { return HexColour(c).toUpper(); }
@@ -756,7 +836,7 @@ std::vector<InstructionLine> InstructionLines(const StitchTemplate& t, const Tem
 
 int TemplatePageCount(const StitchTemplate& t, const TemplateSettings& settings) {
   int pages = 0;
-  if (settings.HoleSheets) pages += static_cast<int>(SheetsFor(t, settings).Tiles.size());
+  if (settings.HoleSheets) pages += SheetPageCount(SheetsFor(t, settings));
   if (settings.Summary || settings.Instructions)
     pages += static_cast<int>(Paginate(InstructionLines(t, settings), settings).size());
   return pages;
@@ -791,7 +871,8 @@ bool RenderTemplate(const StitchTemplate& t, const TemplateSettings& settings, Q
                                     ? Paginate(InstructionLines(t, settings), settings)
                                     : std::vector<std::vector<InstructionLine>>{};
   const int sheets = settings.HoleSheets ? static_cast<int>(layout.Tiles.size()) : 0;
-  const int pages = sheets + static_cast<int>(instructionPages.size());
+  const bool key = settings.HoleSheets && SheetPageCount(layout) > sheets;
+  const int pages = (settings.HoleSheets ? SheetPageCount(layout) : 0) + static_cast<int>(instructionPages.size());
   if (pages == 0) return fail(Tr("Nothing is chosen to include."));
 
   // Out of memory, an active painter cannot be ended (that writes the page once
@@ -818,8 +899,10 @@ bool RenderTemplate(const StitchTemplate& t, const TemplateSettings& settings, Q
     const StitchTemplate back = settings.MirroredSheets ? MirroredForBack(t) : StitchTemplate{};
     const StitchTemplate& sheetHoles = settings.MirroredSheets ? back : t;
     const SheetNumbers numbers = sheets > 0 ? PlaceSheetNumbers(sheetHoles, &device) : SheetNumbers{};
+    std::vector<int> sheetPages;
     for (int i = 0; i < sheets; ++i) {
       nextPage();
+      sheetPages.push_back(page);
       const SheetTile& tile = layout.Tiles[static_cast<std::size_t>(i)];
       DrawHoleSheet(p, s, sheetHoles, settings, layout, tile, numbers);
       const QString label = SheetLabel(layout, tile);
@@ -827,6 +910,12 @@ bool RenderTemplate(const StitchTemplate& t, const TemplateSettings& settings, Q
                           settings.MirroredSheets ? Tr("%1, mirrored for the back of the card").arg(label) : label,
                           page, pages);
       if (!warning.isEmpty()) DrawWarning(p, s, layout, warning);
+      if (progress) progress(page, pages);
+    }
+    if (key) {
+      nextPage();
+      DrawPageKey(p, s, sheetHoles, layout, sheetPages);
+      DrawHeaderAndFooter(p, s, layout, Tr("Page key"), page, pages);
       if (progress) progress(page, pages);
     }
     for (const auto& lines : instructionPages) {

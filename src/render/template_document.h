@@ -38,7 +38,7 @@ struct TemplateSettings {
   bool MirroredSheets = false;
 };
 
-/** Hole-sheet pages made without asking (the window) or without --pages-ok (the command line). */
+/** Hole-sheet pages, with their page key, made without asking (the window) or without --pages-ok (the command line). */
 constexpr int kSheetPageBound = 50;
 
 /** Told after each page is drawn: the pages done and the pages in all. */
@@ -49,6 +49,9 @@ QSizeF PaperSizeMm(const TemplateSettings& settings);
 
 /** The sheets of the hole sheet for a template on the settings' paper. */
 SheetLayout SheetsFor(const StitchTemplate& stitches, const TemplateSettings& settings);
+
+/** Pages the hole sheets take: one a sheet, and a page key after them when there are two or more. */
+int SheetPageCount(const SheetLayout& layout);
 
 /** One line of the instructions; a heading starts a colour or a thread. */
 struct InstructionLine {
@@ -62,7 +65,7 @@ struct InstructionLine {
 std::vector<InstructionLine> InstructionLines(const StitchTemplate& stitches,
                                               const TemplateSettings& settings);
 
-/** Pages the document has: hole sheets, then summary and instructions. */
+/** Pages the document has: hole sheets and their page key, then summary and instructions. */
 int TemplatePageCount(const StitchTemplate& stitches, const TemplateSettings& settings);
 
 /**

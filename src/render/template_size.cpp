@@ -27,8 +27,7 @@ TemplateSize DefaultTemplateSize(const Design& design, const TemplateSettings& s
   const double aspect = probe.HeightMm / probe.WidthMm;
   const QSizeF paper = PaperSizeMm(settings);
   auto pagesAt = [&](double width) {
-    return static_cast<int>(
-        LayOutSheets(width, width * aspect, paper.width(), paper.height(), settings.MarginMm).Tiles.size());
+    return SheetPageCount(LayOutSheets(width, width * aspect, paper.width(), paper.height(), settings.MarginMm));
   };
   size.LegibleWidthMm = kProbeWidthMm * kLegibleSpacingMm / probe.SmallestSpacingMm;
   size.LegiblePages = pagesAt(size.LegibleWidthMm);

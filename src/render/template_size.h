@@ -1,7 +1,7 @@
 #pragma once
 // The size a template starts at: large enough that the hole numbers stand apart
 // (the closest holes kLegibleSpacingMm apart) and never below the usual width,
-// within kSheetPageBound pages of hole sheets and kLargestPieceMm. Where
+// within kSheetPageBound pages of hole sheets (the page key among them) and kLargestPieceMm. Where
 // legibility would take more, the largest size within the bound, and what
 // legibility would take.
 
@@ -22,7 +22,7 @@ struct TemplateSize {
   double WidthMm = kUsualWidthMm;
   /** The width at which the closest holes lie kLegibleSpacingMm apart; 0 when there is nothing to stitch. */
   double LegibleWidthMm = 0.0;
-  /** Pages of hole sheets at the legible width. */
+  /** Pages of hole sheets, with their page key, at the legible width. */
   int LegiblePages = 0;
   /** True when the legible width takes too many pages or is too large: WidthMm is then less. */
   bool BelowLegible = false;

@@ -43,8 +43,8 @@ TEST_P(TemplateSizeTest, StartsLegibleOrAsLargeAsThePagesAllow) {
   options.WidthMm = size.WidthMm;
   const StitchTemplate t = BuildStitchTemplate(c.Pattern, options);
   ASSERT_FALSE(t.Stitches.empty());
-  const int sheets = static_cast<int>(SheetsFor(t, settings).Tiles.size());
-  EXPECT_LE(sheets, kSheetPageBound);
+  // The page key counts in the bound.
+  EXPECT_LE(SheetPageCount(SheetsFor(t, settings)), kSheetPageBound);
   EXPECT_LE(std::max(t.WidthMm, t.HeightMm), kLargestPieceMm + 1e-6);
   EXPECT_EQ(size.BelowLegible, !c.Legible);
   EXPECT_EQ(LegibilityNote(size).isEmpty(), c.Legible);
@@ -66,8 +66,7 @@ TEST_P(TemplateSizeTest, StartsLegibleOrAsLargeAsThePagesAllow) {
     EXPECT_TRUE(LegibilityNote(size).contains(QString::number(size.LegibleWidthMm, 'f', 0)));
     // A little wider and the pages would pass the bound.
     options.WidthMm = size.WidthMm + 1.0;
-    EXPECT_GT(SheetsFor(BuildStitchTemplate(c.Pattern, options), settings).Tiles.size(),
-              static_cast<std::size_t>(kSheetPageBound));
+    EXPECT_GT(SheetPageCount(SheetsFor(BuildStitchTemplate(c.Pattern, options), settings)), kSheetPageBound);
   }
 }
 

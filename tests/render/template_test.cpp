@@ -19,6 +19,7 @@
 #include "render/painter_surface.h"
 #include "render/template_document.h"
 #include "render/template_size.h"
+#include "pdf_words.h"
 #include "tool_run.h"
 
 namespace vantrel {
@@ -57,9 +58,10 @@ TEST(RenderTemplateTest, PdfAndSvgReadBackWithTheirHolesAndPages) {
   const ToolRun page = RunTool(QStringLiteral("pdftoppm"),
                                {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-f"),
                                 QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                QStringLiteral("-png"), pdfName, dir.filePath(QStringLiteral("p"))});
+                                QStringLiteral("-png"), QStringLiteral("-singlefile"), pdfName,
+                                dir.filePath(QStringLiteral("p"))});
   ASSERT_EQ(page.ExitCode, 0) << page.Output.toStdString();
-  QImage first(dir.filePath(QStringLiteral("p-1.png")));
+  QImage first(dir.filePath(QStringLiteral("p.png")));
   ASSERT_FALSE(first.isNull());
   int dark = 0;
   for (int y = 0; y < first.height(); ++y)
@@ -181,46 +183,16 @@ TEST(RenderTemplateTest, TheLargestPatternsNumbersTouchNothingAtTheStartSize) {
   if (text.ExitCode == -1) GTEST_SKIP() << "pdftotext is not installed";
   ASSERT_EQ(text.ExitCode, 0);
 
-  struct Box {
-    double Left, Top, Right, Bottom;
-  };
-  const double mmPerPt = 25.4 / 72.0;
-  static const QRegularExpression word(QStringLiteral(
-      "<word xMin=\"(-?[0-9.]+)\" yMin=\"(-?[0-9.]+)\" xMax=\"(-?[0-9.]+)\" yMax=\"(-?[0-9.]+)\">([0-9]+)</word>"));
-  const QStringList pages = text.Output.split(QStringLiteral("<page "));
-  ASSERT_EQ(pages.size() - 1, static_cast<qsizetype>(layout.Tiles.size()));
+  const std::vector<std::vector<PdfWord>> pages = PdfWordsByPage(text.Output);
+  // The sheets, then their page key.
+  ASSERT_EQ(pages.size(), layout.Tiles.size() + 1);
+  ASSERT_EQ(static_cast<int>(pages.size()), TemplatePageCount(t, settings));
   long long numbers = 0, touching = 0, onRing = 0;
   for (std::size_t page = 0; page < layout.Tiles.size(); ++page) {
-    const SheetTile& tile = layout.Tiles[page];
-    const double right = layout.WindowLeftOnPaper() + layout.WindowWidthMm;
-    const double bottom = layout.WindowTopOnPaper() + layout.WindowHeightMm;
-    std::vector<Box> boxes;
-    for (auto it = word.globalMatch(pages[static_cast<qsizetype>(page) + 1]); it.hasNext();) {
-      const auto m = it.next();
-      const Box b{m.captured(1).toDouble() * mmPerPt, m.captured(2).toDouble() * mmPerPt,
-                  m.captured(3).toDouble() * mmPerPt, m.captured(4).toDouble() * mmPerPt};
-      if (b.Left >= layout.WindowLeftOnPaper() && b.Right <= right && b.Top >= layout.WindowTopOnPaper() &&
-          b.Bottom <= bottom)
-        boxes.push_back(b);
-    }
-    numbers += static_cast<long long>(boxes.size());
-    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.Left < b.Left; });
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-      for (std::size_t j = i + 1; j < boxes.size() && boxes[j].Left < boxes[i].Right; ++j)
-        touching += boxes[i].Top < boxes[j].Bottom && boxes[j].Top < boxes[i].Bottom;
-    for (const MmPoint& h : t.Holes) {
-      const double x = layout.WindowLeftOnPaper() + h.X - tile.Left;
-      const double y = layout.WindowTopOnPaper() + h.Y - tile.Top;
-      if (x < layout.WindowLeftOnPaper() - 1 || x > right + 1 || y < layout.WindowTopOnPaper() - 1 || y > bottom + 1)
-        continue;
-      for (auto b = std::lower_bound(boxes.begin(), boxes.end(), x - 8.0,
-                                     [](const Box& box, double v) { return box.Left < v; });
-           b != boxes.end() && b->Left <= x + 0.9; ++b) {
-        const double dx = std::max({b->Left - x, 0.0, x - b->Right});
-        const double dy = std::max({b->Top - y, 0.0, y - b->Bottom});
-        onRing += std::hypot(dx, dy) < 0.9;
-      }
-    }
+    const SheetLabelCount count = CountSheetLabels(pages[page], layout, layout.Tiles[page], t.Holes, false);
+    numbers += count.Labels;
+    touching += count.Touching;
+    onRing += count.OnRing;
   }
   EXPECT_EQ(touching, 0);
   EXPECT_EQ(onRing, 0);
@@ -331,6 +303,84 @@ TEST(RenderTemplateTest, TheScaleBarIs50MmToATenThousandth) {
   const double lengthMm = (endPx - startPx) / pxPerMm;
   EXPECT_NEAR(lengthMm, 50.0, 50.0 * 1e-4) << "the bar measures " << lengthMm << " mm";
   EXPECT_NEAR(startPx / pxPerMm, left, 0.01);
+}
+
+// Tiled hole sheets are followed by a page key: read back by pdftotext, each
+// sheet's "page N" and "row R, column C" stand inside that sheet's box, the boxes
+// laid out as the sheets' windows on the piece, at one scale across and down. A
+// piece on one page needs no key.
+TEST(RenderTemplateTest, APageKeyShowsWhereEachHoleSheetGoes) {
+  const StitchTemplate t = BuildStitchTemplate(FilledSquare(), StitchOptions{});
+  TemplateSettings settings;
+  settings.Orientation = QPageLayout::Landscape;
+  const SheetLayout sheets = SheetsFor(t, settings);
+  ASSERT_GT(sheets.Rows, 1);
+  ASSERT_GT(sheets.Cols, 1);
+  QString error;
+  const QByteArray pdf = TemplatePdf(t, settings, &error);
+  ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+  QTemporaryDir dir;
+  QFile out(dir.filePath(QStringLiteral("t.pdf")));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(pdf);
+  out.close();
+  const QString keyPage = QString::number(sheets.Tiles.size() + 1);
+  const ToolRun text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), keyPage,
+                                                             QStringLiteral("-l"), keyPage, out.fileName(),
+                                                             QStringLiteral("-")});
+  if (text.ExitCode == -1) GTEST_SKIP() << "pdftotext is not installed";
+  const std::vector<std::vector<PdfWord>> pages = PdfWordsByPage(text.Output);
+  ASSERT_EQ(pages.size(), 1u);
+  const std::vector<PdfWord>& words = pages[0];
+  auto says = [&](std::size_t i, const QStringList& wanted) {
+    for (qsizetype k = 0; k < wanted.size(); ++k)
+      if (i + static_cast<std::size_t>(k) >= words.size() || words[i + static_cast<std::size_t>(k)].Text != wanted[k])
+        return false;
+    return true;
+  };
+  QString all;
+  for (const PdfWord& w : words) all += w.Text + QLatin1Char(' ');
+  EXPECT_TRUE(all.contains(QStringLiteral("Page key"))) << all.toStdString();
+  // Each sheet's label: the middle of its "page N" and the "row R, column C" under it.
+  std::vector<QPointF> named(sheets.Tiles.size());
+  const double mapTop = sheets.WindowTopOnPaper();
+  for (std::size_t n = 0; n < sheets.Tiles.size(); ++n) {
+    const SheetTile& tile = sheets.Tiles[n];
+    const QStringList page{QStringLiteral("page"), QString::number(n + 1)};
+    const QStringList place{QStringLiteral("row"), QStringLiteral("%1,").arg(tile.Row), QStringLiteral("column"),
+                            QString::number(tile.Col)};
+    int found = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (words[i].Top < mapTop || !says(i, page)) continue;
+      ++found;
+      named[n] = QPointF((words[i].Left + words[i + 1].Right) / 2, (words[i].Top + words[i].Bottom) / 2);
+      ASSERT_TRUE(says(i + 2, place)) << "page " << n + 1 << " is not named as row " << tile.Row << ", column "
+                                      << tile.Col;
+      EXPECT_GT(words[i + 2].Top, words[i].Top);
+      EXPECT_NEAR((words[i + 2].Left + words[i + 5].Right) / 2, named[n].x(), 1.0) << "page " << n + 1;
+    }
+    EXPECT_EQ(found, 1) << "page " << n + 1;
+  }
+  // The labels stand as the windows' middles do on the piece, at one scale.
+  auto middle = [&](const SheetTile& tile) {
+    return QPointF(tile.Left + sheets.WindowWidthMm / 2, tile.Top + sheets.WindowHeightMm / 2);
+  };
+  const QPointF firstMiddle = middle(sheets.Tiles.front());
+  const double scale = (named.back().x() - named.front().x()) / (middle(sheets.Tiles.back()).x() - firstMiddle.x());
+  EXPECT_GT(scale, 0.1);
+  for (std::size_t n = 0; n < sheets.Tiles.size(); ++n) {
+    const QPointF want = named.front() + (middle(sheets.Tiles[n]) - firstMiddle) * scale;
+    EXPECT_NEAR(named[n].x(), want.x(), 1.0) << "page " << n + 1;
+    EXPECT_NEAR(named[n].y(), want.y(), 1.5) << "page " << n + 1;
+  }
+
+  StitchOptions small;
+  small.WidthMm = 100.0;
+  const StitchTemplate one = BuildStitchTemplate(FilledSquare(), small);
+  TemplateSettings sheetsOnly;
+  sheetsOnly.Instructions = sheetsOnly.Summary = false;
+  ASSERT_EQ(SheetsFor(one, sheetsOnly).Tiles.size(), 1u);
+  EXPECT_EQ(TemplatePageCount(one, sheetsOnly), 1);
 }
 
 }  // namespace

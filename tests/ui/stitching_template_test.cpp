@@ -561,7 +561,7 @@ TEST(TemplateStartSizeTest, TheLargestPatternStartsWithinThePagesAndSaysWhatLegi
   ASSERT_TRUE(size.BelowLegible);
   EXPECT_NEAR(dialog.WidthBox()->value(), size.WidthMm, 0.05);
   EXPECT_TRUE(dialog.Facts()->text().contains(LegibilityNote(size))) << dialog.Facts()->text().toStdString();
-  EXPECT_LE(SheetsFor(dialog.Template(), dialog.Settings()).Tiles.size(), static_cast<std::size_t>(kSheetPageBound));
+  EXPECT_LE(SheetPageCount(SheetsFor(dialog.Template(), dialog.Settings())), kSheetPageBound);
   EXPECT_NEAR(dialog.SpacingBox()->value(), dialog.Template().SmallestSpacingMm, 0.005);
 }
 

@@ -287,10 +287,9 @@ bool TemplateDialog::PagesAccepted() {
   const TemplateSettings s = Settings();
   if (!s.HoleSheets) return true;
   const SheetLayout sheets = SheetsFor(Template(), s);
-  const int count = static_cast<int>(sheets.Tiles.size());
-  if (count <= kSheetPageBound) return true;
-  const QString question = tr("The hole sheets take %1 pages (%2 x %3). Make them all?")
-                               .arg(CountText(count))
+  if (SheetPageCount(sheets) <= kSheetPageBound) return true;
+  const QString question = tr("The hole sheets take %1 pages (%2 x %3) and a page key. Make them all?")
+                               .arg(CountText(static_cast<long long>(sheets.Tiles.size())))
                                .arg(sheets.Rows)
                                .arg(sheets.Cols);
   if (hooks_.AskToGoOn) return hooks_.AskToGoOn(this, question);

@@ -1,0 +1,89 @@
+#pragma once
+// The words pdftotext -bbox reads from a PDF, page by page, and what the hole
+// sheets' labels touch: the independent reading of where a template's text stands.
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "model/stitching/sheet_layout.h"
+#include "model/stitching/stitch_template.h"
+
+namespace vantrel {
+
+/** One word and its box on the paper, in mm from the page's top-left corner. */
+struct PdfWord {
+  QString Text;
+  double Left = 0.0, Top = 0.0, Right = 0.0, Bottom = 0.0;
+};
+
+/** The words of each page of pdftotext -bbox's output, in its reading order. */
+inline std::vector<std::vector<PdfWord>> PdfWordsByPage(const QString& bboxOutput) {
+  constexpr double kMmPerPt = 25.4 / 72.0;
+  static const QRegularExpression word(QStringLiteral(
+      "<word xMin=\"(-?[0-9.]+)\" yMin=\"(-?[0-9.]+)\" xMax=\"(-?[0-9.]+)\" yMax=\"(-?[0-9.]+)\">([^<]*)</word>"));
+  std::vector<std::vector<PdfWord>> pages;
+  const QStringList parts = bboxOutput.split(QStringLiteral("<page "));
+  for (qsizetype i = 1; i < parts.size(); ++i) {
+    std::vector<PdfWord>& words = pages.emplace_back();
+    for (auto it = word.globalMatch(parts[i]); it.hasNext();) {
+      const auto m = it.next();
+      words.push_back({m.captured(5), m.captured(1).toDouble() * kMmPerPt, m.captured(2).toDouble() * kMmPerPt,
+                       m.captured(3).toDouble() * kMmPerPt, m.captured(4).toDouble() * kMmPerPt});
+    }
+  }
+  return pages;
+}
+
+struct SheetLabelCount {
+  /** Labels inside the page's window. */
+  long long Labels = 0;
+  /** Pairs of them whose boxes overlap. */
+  long long Touching = 0;
+  /** Labels that reach into a hole's ring, `ringMm` round its centre. */
+  long long OnRing = 0;
+};
+
+/**
+ * Counts the labels of one hole sheet's page that touch one another or a ring of
+ * `holes`: the hole numbers, and with `threadStarts` the threads' start labels too.
+ */
+inline SheetLabelCount CountSheetLabels(const std::vector<PdfWord>& page, const SheetLayout& layout,
+                                        const SheetTile& tile, const std::vector<MmPoint>& holes,
+                                        bool threadStarts = true, double ringMm = 0.9) {
+  static const QRegularExpression number(QStringLiteral("^[0-9]+$"));
+  static const QRegularExpression start(QStringLiteral("^(T|\\+)[0-9]+$"));
+  auto isLabel = [&](const QString& text) {
+    return number.match(text).hasMatch() || (threadStarts && start.match(text).hasMatch());
+  };
+  const double left = layout.WindowLeftOnPaper(), top = layout.WindowTopOnPaper();
+  const double right = left + layout.WindowWidthMm, bottom = top + layout.WindowHeightMm;
+  std::vector<PdfWord> boxes;
+  for (const PdfWord& w : page)
+    if (isLabel(w.Text) && w.Left >= left && w.Right <= right && w.Top >= top && w.Bottom <= bottom)
+      boxes.push_back(w);
+  SheetLabelCount count;
+  count.Labels = static_cast<long long>(boxes.size());
+  std::sort(boxes.begin(), boxes.end(), [](const PdfWord& a, const PdfWord& b) { return a.Left < b.Left; });
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    for (std::size_t j = i + 1; j < boxes.size() && boxes[j].Left < boxes[i].Right; ++j)
+      count.Touching += boxes[i].Top < boxes[j].Bottom && boxes[j].Top < boxes[i].Bottom;
+  constexpr double kWidestLabelMm = 8.0;
+  for (const MmPoint& h : holes) {
+    const double x = left + h.X - tile.Left, y = top + h.Y - tile.Top;
+    if (x < left - ringMm || x > right + ringMm || y < top - ringMm || y > bottom + ringMm) continue;
+    for (auto b = std::lower_bound(boxes.begin(), boxes.end(), x - kWidestLabelMm,
+                                   [](const PdfWord& box, double v) { return box.Left < v; });
+         b != boxes.end() && b->Left <= x + ringMm; ++b) {
+      const double dx = std::max({b->Left - x, 0.0, x - b->Right});
+      const double dy = std::max({b->Top - y, 0.0, y - b->Bottom});
+      count.OnRing += std::hypot(dx, dy) < ringMm;
+    }
+  }
+  return count;
+}
+
+}  // namespace vantrel
