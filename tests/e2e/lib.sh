@@ -141,10 +141,13 @@ e2e_start_x() {  # [WIDTHxHEIGHT]: private Xvfb and openbox; sets DISPLAY
 
 E2E_APP_PID=
 E2E_WID=
+# The logical DPI the program was told, measured at the first start that found no settings.
+E2E_TOLD_DPI=
 
 e2e_start_app() {  # [binary]: starts the program, waits for its main window; sets E2E_WID
   local bin=${1:-$E2E_BIN}
-  local asan=${ASAN_OPTIONS:-}
+  local asan=${ASAN_OPTIONS:-} fresh=1
+  e2e_settings_file >/dev/null && fresh=0
   # Qt's plugins and caches hold allocations until exit; leaks are not what these tests look for.
   case $asan in *detect_leaks*) ;; *) asan=${asan:+$asan:}detect_leaks=0 ;; esac
   E2E_RUNS=$((${E2E_RUNS:-0} + 1))
@@ -170,13 +173,27 @@ e2e_start_app() {  # [binary]: starts the program, waits for its main window; se
     e2e_app_alive || state="ended with exit code $(cat "$E2E_APP_RC" 2>/dev/null || echo '?')"
     # Where a program that shows no window is waiting tells more than the timeout.
     if e2e_app_alive && command -v gdb >/dev/null 2>&1; then
-      gdb -p "$E2E_APP_PID" -batch -ex 'thread apply all bt 25' 2>/dev/null | grep -E '^(Thread|#)' | head -120 >&2 || true
+      timeout -k 10 120 gdb -p "$E2E_APP_PID" -batch -ex 'thread apply all bt 25' 2>/dev/null | grep -E '^(Thread|#)' | head -120 >&2 || true
     fi
     e2e_fail "the main window of $bin did not appear on $DISPLAY (program $E2E_APP_PID $state; windows: $(e2e_windows | tr '\n' ' '))"
   }
   e2e_measure
+  # With no settings the window starts at actual size. A later start may take a stored zoom,
+  # and then measures that many times the DPI it was told.
+  [ $fresh = 1 ] && [ -z "$E2E_TOLD_DPI" ] && E2E_TOLD_DPI=$E2E_DPI
   e2e_wait_active "$E2E_WID" 10 || true
-  e2e_log "program $E2E_APP_PID, main window $E2E_WID, ${E2E_DPI} dpi, menu bar ${E2E_MENU_H} px"
+  e2e_log "program $E2E_APP_PID, main window $E2E_WID, ${E2E_DPI} dpi${E2E_TOLD_DPI:+ (told $E2E_TOLD_DPI)}, menu bar ${E2E_MENU_H} px"
+}
+
+e2e_actual_width() {  # the main window's inside at actual size, in pixels
+  [ -n "$E2E_TOLD_DPI" ] || e2e_fail "no start without settings has measured the DPI the program was told"
+  E2E_DPI=$E2E_TOLD_DPI e2e_tw "$E2E_CLIENT_W_TWIPS"
+}
+
+e2e_at_actual_size() {  # true when the main window's inside is as wide as at actual size
+  local w
+  read -r _ _ w _ < <(e2e_geometry "$E2E_WID")
+  [ "$w" -eq "$(e2e_actual_width)" ]
 }
 
 e2e_app_alive() { [ -n "$E2E_APP_PID" ] && kill -0 "$E2E_APP_PID" 2>/dev/null; }
@@ -276,10 +293,14 @@ e2e_wait_title() {  # REGEX TIMEOUT-S: waits until the main window's title match
 
 e2e_title() { xdotool getwindowname "$E2E_WID"; }
 
+e2e_activate() {  # WINDOW: activates the window and waits, within a bound, until it is active
+  timeout -k 5 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+}
+
 e2e_answer_prompt() {  # KEYS...: answers the program's question box (titled "Vantrel") if one comes up
   local box
   box=$(e2e_wait_window '^Vantrel$' 5) || return 0
-  xdotool windowactivate --sync "$box" 2>/dev/null || true
+  e2e_activate "$box"
   e2e_keys "$@"
 }
 
@@ -416,7 +437,7 @@ e2e_choose_type() {  # INDEX: the element type from the Element menu by keyboard
   local keys=(alt+e) i
   for ((i = 0; i < $1; i++)); do keys+=(Down); done
   keys+=(Return)
-  xdotool windowactivate --sync "$E2E_WID" 2>/dev/null || true
+  e2e_activate "$E2E_WID"
   e2e_keys "${keys[@]}"
 }
 
@@ -512,7 +533,7 @@ e2e_same_region() {  # IMAGE "X Y W H" "X Y W H": true when both rectangles hold
 }
 
 e2e_settings_file() {  # the settings file that holds the window's position, once it exists
-  local f=$XDG_CONFIG_HOME/Vantrel/Vantrel.ini
+  local f=${XDG_CONFIG_HOME:-$HOME/.config}/Vantrel/Vantrel.ini
   [ -e "$f" ] && { echo "$f"; return 0; }
   return 1
 }

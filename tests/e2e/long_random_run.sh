@@ -10,7 +10,9 @@
 # side (2 by default). It prints a line per seed and the totals of events,
 # crashes (a sanitizer report or a death) and hangs (no answer after the storm;
 # a crash of the window manager is counted apart), and exits 1 when any run
-# crashed, hung or failed otherwise.
+# crashed, hung or failed otherwise. A seed that has not ended after
+# VANTREL_LONG_SEED_SECONDS (by default 900 s plus 20 ms an event) is ended and
+# counted as hung.
 set -uo pipefail
 
 bin=$(realpath "${1:?usage: $0 <vantrel-binary> <build-dir> [EVENTS-PER-SEED [SEED...]]}")
@@ -21,6 +23,7 @@ events=${1:-50000}
 seeds=("$@")
 [ ${#seeds[@]} -gt 0 ] || seeds=(1001 2002 3003 4004)
 jobs=${VANTREL_LONG_JOBS:-2}
+bound=${VANTREL_LONG_SEED_SECONDS:-$((900 + events / 50))}
 here=$(cd "$(dirname "$0")" && pwd)
 out=$build/e2e-runs/long_random_run
 mkdir -p "$out"
@@ -33,8 +36,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_seed() {  # SEED: one run; leaves seed-N.log and seed-N.rc
   local seed=$1
   rm -f "$out/seed-$seed.rc"
+  # timeout ends the run's whole process group: its X server, window manager and program too.
   VANTREL_E2E_SEED=$seed VANTREL_E2E_EVENTS=$events VANTREL_E2E_DIR=$out/seed-$seed \
-    bash "$here/test_random_input.sh" "$bin" "$build" >"$out/seed-$seed.log" 2>&1
+    timeout -k 60 "$bound" bash "$here/test_random_input.sh" "$bin" "$build" >"$out/seed-$seed.log" 2>&1
   echo $? >"$out/seed-$seed.rc"
 }
 
@@ -62,6 +66,7 @@ for seed in "${seeds[@]}"; do
   why=$(grep -m1 '^FAILED:' "$log" || true)
   case "$rc:$why" in
     0:*) verdict="passed: $(grep -m1 '^sent ' "$log")" ;;
+    124:* | 137:*) hangs=$((hangs + 1)); verdict="HANG: the run had not ended after $bound s (batch $batches; see $log)" ;;
     *"window manager"*) other=$((other + 1)); verdict="not the program's fault: $why" ;;
     *sanitizer*|*died*) crashes=$((crashes + 1)); verdict="CRASH in batch $batches: $why" ;;
     *answer*|*alive*) hangs=$((hangs + 1)); verdict="HANG: $why" ;;

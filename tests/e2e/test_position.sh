@@ -77,6 +77,21 @@ e2e_expect "Ctrl+0 gives the start size back" 10 inside_width_is "$W1"
 at_p4() { [ "$(position)" = "$P4" ]; }
 e2e_expect "and the window stands where it stood before ($P4)" 10 at_p4
 
+# The zoom outlives the program too. The next start measures its zoomed window, so the
+# actual size is the one at the DPI the first start measured.
+e2e_activate "$E2E_WID"
+e2e_keys ctrl+plus ctrl+plus
+e2e_expect "Ctrl++ twice zooms the window to 1.5" 10 inside_width_is "$(e2e_calc "int($(e2e_tw 7455) * 1.5 + 0.5)")"
+e2e_keys alt+f x
+rc=$(e2e_wait_app_exit 30) || e2e_fail "File > Exit did not end the zoomed program"
+e2e_check "File > Exit stores the zoom ($(stored Zoom))" test "$(stored Zoom)" = 1.5
+e2e_start_app
+e2e_check "the next start comes back at 1.5 ($E2E_DPI dpi measured, told $E2E_TOLD_DPI)" \
+  test "$E2E_DPI" -eq $((E2E_TOLD_DPI * 3 / 2))
+e2e_keys ctrl+0
+e2e_expect "Ctrl+0 gives that start the actual size ($(e2e_actual_width) px wide)" 10 e2e_at_actual_size
+e2e_measure
+
 # The window manager's close (openbox closes the active window on Alt+F4).
 P3=$(moved_to 250 300)
 xdotool windowactivate --sync "$E2E_WID" 2>/dev/null || true

@@ -60,8 +60,6 @@ e2e_start_app "$E2E_DIR/sandboxed"
 # Every start of the program is checked to be inside the sandbox, where / is read-only.
 in_sandbox() { awk '$5 == "/" { print $6 }' "/proc/$E2E_APP_PID/mountinfo" 2>/dev/null | grep -q '^ro'; }
 in_sandbox || e2e_fail "the program is not in its sandbox (its / is writable)"
-read -r _ _ WIN_W WIN_H < <(e2e_geometry "$E2E_WID")
-read -r END_X END_Y END_W END_H < <(e2e_control EndButton)
 
 sanitizer_report() { grep -E -m3 'ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|SUMMARY: [A-Za-z]*Sanitizer' "$E2E_DIR/app.log"; }
 
@@ -70,7 +68,13 @@ TARGETS=(Picture1 Picture1 Picture1 ColorSel ColorSel CurrentColors PatternLines
   ClearButton PatternPicker PatternPicker PatternHeight SpinButton2 PatternWidth SpinButton3 StretchToFit
   DisplayButton DisplayButton)
 declare -A RECT
-for t in "${TARGETS[@]}"; do RECT[$t]=$(e2e_control "$t"); done
+aim() {  # the window's size and the controls' places, at the scale of the window that is up
+  read -r _ _ WIN_W WIN_H < <(e2e_geometry "$E2E_WID")
+  read -r END_X END_Y END_W END_H < <(e2e_control EndButton)
+  local t
+  for t in "${TARGETS[@]}"; do RECT[$t]=$(e2e_control "$t"); done
+}
+aim
 # No x (File > Exit) or p (File > Print) as letters; both stay reachable by the arrows.
 KEYS=(Escape Return Return space Tab shift+Tab Up Down Down Left Right Home End Prior Next BackSpace Delete
   a b c d e f g h i k l m n o q r s t u v w y z 0 1 2 3 4 5 6 7 8 9 F1 F2
@@ -139,7 +143,10 @@ while [ $done_events -lt $EVENTS ]; do
   next_batch "$n"
   printf '%s\n' "batch $batch_no: ${CMD[*]}" >>"$E2E_DIR/batches.txt"
   xdotool windowactivate "$E2E_WID" >/dev/null 2>&1 || true
-  xdotool "${CMD[@]}" >>"$E2E_DIR/xdotool.log" 2>&1 || true
+  # Sending never waits on the program; a batch that takes minutes means the X server is stuck.
+  rc=0
+  timeout -k 10 300 xdotool "${CMD[@]}" >>"$E2E_DIR/xdotool.log" 2>&1 || rc=$?
+  [ $rc -lt 124 ] || e2e_fail "xdotool did not finish batch $batch_no within 300 s: the X server no longer answers"
   done_events=$((done_events + n))
   # Let the program catch up, then see that it is still there.
   e2e_wait_idle "$E2E_APP_PID" 20 || true
@@ -157,6 +164,8 @@ while [ $done_events -lt $EVENTS ]; do
     # root, delete folders far outside the run.
     e2e_start_app "$E2E_DIR/sandboxed"
     in_sandbox || e2e_fail "the restarted program is not in its sandbox (its / is writable)"
+    # It may come back at a zoom the storm stored: aim at the window as it is now.
+    aim
   fi
   report=$(sanitizer_report || true)
   [ -z "$report" ] || e2e_fail "sanitizer report after batch $batch_no: $report"
@@ -169,14 +178,16 @@ for name in "${!SEEN[@]}"; do echo "  ${SEEN[$name]}  $name"; done
 
 e2e_check "the program is alive after the storm" e2e_app_alive
 
-# Back to a known state: close dialogs, menus and the display.
+# Back to a known state: close dialogs, menus and the display. A window that cannot be
+# activated (a popup, or one under a modal dialog) gets its Escape all the same.
 settle() {
   local w
   for w in $(e2e_windows); do
     [ "$w" = "$E2E_WID" ] && continue
-    xdotool windowactivate --sync "$w" key Escape >/dev/null 2>&1 || true
+    e2e_activate "$w"
+    xdotool key Escape >/dev/null 2>&1 || true
   done
-  xdotool windowactivate --sync "$E2E_WID" >/dev/null 2>&1 || true
+  e2e_activate "$E2E_WID"
   xdotool key Escape Escape Escape >/dev/null 2>&1 || true
 }
 answers() {  # TIMEOUT: choose an element type that is not the current one; the title follows
@@ -186,15 +197,17 @@ answers() {  # TIMEOUT: choose an element type that is not the current one; the 
   e2e_choose_type "$want"
   e2e_wait_title "^Vantrel: $caption( - .+)?\$" "$1"
 }
-# The queue of events may still be draining: give the first answer time.
+# The queue of events may still be draining: give the first answer time, within a bound.
 drained=0
+asked=$(date +%s)
 for attempt in 1 2 3 4 5 6; do
   answers 20 && { drained=1; break; }
+  [ $(($(date +%s) - asked)) -lt 180 ] || break
 done
 if [ $drained -eq 0 ]; then
   # Where it stands, for the report: every thread's stack, when a debugger is at hand.
   if command -v gdb >/dev/null && e2e_app_alive; then
-    gdb -p "$E2E_APP_PID" -batch -ex 'thread apply all bt 25' >"$E2E_DIR/stacks.txt" 2>&1 || true
+    timeout -k 10 120 gdb -p "$E2E_APP_PID" -batch -ex 'thread apply all bt 25' >"$E2E_DIR/stacks.txt" 2>&1 || true
     echo "stacks of the program that no longer answers: $E2E_DIR/stacks.txt" >&2
     grep -m12 '^#' "$E2E_DIR/stacks.txt" >&2 || true
   fi
@@ -202,7 +215,7 @@ if [ $drained -eq 0 ]; then
   if grep -q 'received signal' "$E2E_DIR/openbox.log" 2>/dev/null; then
     e2e_fail "the window manager crashed during the storm ($(grep -m1 'received signal' "$E2E_DIR/openbox.log")); the program itself is still running"
   fi
-  e2e_fail "the program no longer answers the Element menu after the storm"
+  e2e_fail "the program no longer answers the Element menu after the storm ($attempt tries in $(($(date +%s) - asked)) s)"
 fi
 echo "ok: the program answers the Element menu after the storm"
 e2e_check "and answers the next choice within 5 s" answers 5
@@ -210,11 +223,11 @@ e2e_check "and answers the next choice within 5 s" answers 5
 report=$(sanitizer_report || true)
 e2e_check "no sanitizer report in the program's output" test -z "$report"
 
-# The storm may have zoomed the window: back to actual size and measure again.
+# The storm may have zoomed the window, or a restart taken its stored zoom: back to actual size.
 settle
 e2e_keys ctrl+0
-actual_size() { local w; read -r _ _ w _ < <(e2e_geometry "$E2E_WID"); [ "$w" -eq "$(e2e_tw "$E2E_CLIENT_W_TWIPS")" ]; }
-e2e_retry 10 actual_size || e2e_fail "Ctrl+0 did not bring the window back to its actual size"
+e2e_retry 10 e2e_at_actual_size ||
+  e2e_fail "Ctrl+0 did not bring the window back to its actual size ($(e2e_actual_width) px wide at $E2E_TOLD_DPI dpi; its inside is $(e2e_geometry "$E2E_WID" | cut -d' ' -f3-))"
 e2e_measure
 e2e_click EndButton
 e2e_answer_prompt alt+d   # the design has changed: Discard

@@ -246,6 +246,61 @@ TEST_F(WindowTest, TheZoomIsStoredBesideThePositionAndTheNextStartTakesItOver) {
   EXPECT_EQ(window->size(), window->minimumSize());
 }
 
+/** The ways a window leaves its actual size: zoom steps, a stored zoom, the window manager. */
+enum class OffActualSize { ThreeZoomSteps, AZoomStoredByTheLastRun, WiderOnly, TallerOnly, Maximised };
+
+const char* OffActualSizeName(OffActualSize way) {
+  switch (way) {
+    case OffActualSize::ThreeZoomSteps: return "ThreeZoomSteps";
+    case OffActualSize::AZoomStoredByTheLastRun: return "AZoomStoredByTheLastRun";
+    case OffActualSize::WiderOnly: return "WiderOnly";
+    case OffActualSize::TallerOnly: return "TallerOnly";
+    case OffActualSize::Maximised: return "Maximised";
+  }
+  return "";
+}
+
+class CtrlZeroTest : public WindowTest, public ::testing::WithParamInterface<OffActualSize> {};
+
+TEST_P(CtrlZeroTest, CtrlZeroGivesTheStartSizeBackWhateverLeftIt) {
+  const QSize startSize = window->size();
+  switch (GetParam()) {
+    case OffActualSize::ThreeZoomSteps:
+      for (int i = 0; i < 3; ++i) QTest::keyClick(window.get(), Qt::Key_Plus, Qt::ControlModifier);
+      break;
+    case OffActualSize::AZoomStoredByTheLastRun:
+      window.reset();
+      Store().setValue(QStringLiteral("StartUp/Zoom"), QStringLiteral("1.75"));
+      Store().sync();
+      Open();
+      break;
+    // The layout's factor follows the smaller of the two ratios: these two leave it at 1.
+    case OffActualSize::WiderOnly:
+      window->resize(window->width() + 150, window->height());
+      break;
+    case OffActualSize::TallerOnly:
+      window->resize(window->width(), window->height() + 100);
+      break;
+    case OffActualSize::Maximised:
+      window->showMaximized();
+      break;
+  }
+  QApplication::processEvents();
+  ASSERT_NE(window->size(), startSize);
+  QTest::keyClick(window.get(), Qt::Key_0, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_FALSE(window->isMaximized());
+  EXPECT_EQ(window->size(), startSize);
+  EXPECT_DOUBLE_EQ(window->Zoom()->Factor(), 1.0);
+  EXPECT_FALSE(window->ActualSizeMenu()->isEnabled()) << "nothing left to give back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CtrlZeroTest,
+                         ::testing::Values(OffActualSize::ThreeZoomSteps, OffActualSize::AZoomStoredByTheLastRun,
+                                           OffActualSize::WiderOnly, OffActualSize::TallerOnly,
+                                           OffActualSize::Maximised),
+                         [](const auto& info) { return std::string(OffActualSizeName(info.param)); });
+
 TEST_F(WindowTest, TheWholeDesignJobFromTheKeyboard) {
   window->Picture1()->setFocus();  // where the window starts
   ASSERT_EQ(QApplication::focusWidget(), window->Picture1());

@@ -149,7 +149,8 @@ void ScaledLayout::UpdateActions() {
   // An item that would change nothing stays disabled.
   zoomIn_->setEnabled(factor_ < MaxFactor() - kSameFactor || window_.isMaximized());
   zoomOut_->setEnabled(factor_ > kMinZoom + kSameFactor);
-  actualSize_->setEnabled(factor_ > kMinZoom + kSameFactor);
+  // A window made larger one way only keeps factor 1 and is still off its actual size.
+  actualSize_->setEnabled(factor_ > kMinZoom + kSameFactor || client_.size() != base_);
 }
 
 void ScaledLayout::Restore() {
