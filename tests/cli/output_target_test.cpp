@@ -39,12 +39,14 @@ struct ProgramRun {
   QString Err;
 };
 
-ProgramRun Vantrel(const QStringList& args, const QString& dir) {
+/** Runs the program in `dir`; its standard output goes to `outputFile` when one is named. */
+ProgramRun Vantrel(const QStringList& args, const QString& dir, const QString& outputFile = {}) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) env.remove(QString::fromLatin1(name));
   QProcess p;
   p.setProcessEnvironment(env);
   p.setWorkingDirectory(dir);
+  if (!outputFile.isEmpty()) p.setStandardOutputFile(outputFile);
   p.start(QStringLiteral(VANTREL_PROGRAM), args);
   ProgramRun run;
   if (!p.waitForFinished(120000)) {
@@ -114,6 +116,7 @@ struct WriterCase {
   const char* Option;
   const char* File;
 };
+void PrintTo(const WriterCase& c, std::ostream* os) { *os << c.Name; }
 
 /** A nearly full tmpfs of the test's own; skipped where mounting is not allowed. */
 class FullDiskWriterTest : public OutputTargetTest, public ::testing::WithParamInterface<WriterCase> {
@@ -153,6 +156,20 @@ INSTANTIATE_TEST_SUITE_P(Writers, FullDiskWriterTest,
                                            WriterCase{"TemplateSvg", "--template", "old.svg"},
                                            WriterCase{"TemplateCsv", "--template", "old.csv"}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Standard output sent to a file on the full disk: the stream's own fault, told as such.
+TEST_F(OutputTargetTest, StandardOutputOnAFullDiskIsToldWithStatus4) {
+  SmallDisk disk(Path("disk"));
+  if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();
+  const QString out = disk.Path(QStringLiteral("out"));
+  for (const char* option : {"--export", "--template"}) {
+    const ProgramRun run = Vantrel({QString::fromLatin1(option), QStringLiteral("-"), QStringLiteral("--format"), QStringLiteral("pdf"), design_},
+                                   dir_.path(), out);
+    EXPECT_EQ(run.Status, 4) << option << ": " << run.Err.toStdString();
+    EXPECT_EQ(run.Err, QStringLiteral("vantrel: standard output: the device is full\n")) << option;
+    ASSERT_TRUE(QFile::remove(out));
+  }
+}
 
 // --- streams ----------------------------------------------------------------------------
 
@@ -224,48 +241,59 @@ TEST_F(OutputTargetTest, AFifoIsFedAsAStreamAndAReaderThatLeavesEarlyGivesStatus
   }
 }
 
-// A template streams as an export does: the same bytes as its file, through a pipe or
-// a FIFO named without a suffix, the format from --format.
-TEST_F(OutputTargetTest, ATemplateGoesToStandardOutputOrAFifoWithItsFormatGiven) {
-  for (const char* format : {"csv", "svg"}) {
-    const QString file = Path("t.") + QString::fromLatin1(format);
-    ASSERT_EQ(Vantrel({QStringLiteral("--template"), file, design_}, dir_.path()).Status, 0);
-    const ProgramRun piped = Vantrel({QStringLiteral("--template"), QStringLiteral("-"), QStringLiteral("--format"),
-                                      QString::fromLatin1(format), design_},
-                                     dir_.path());
-    ASSERT_EQ(piped.Status, 0) << format << ": " << piped.Err.toStdString();
-    EXPECT_TRUE(piped.Err.isEmpty()) << piped.Err.toStdString();
-    EXPECT_EQ(piped.Out, ReadAll(file)) << format;
-    QFile::remove(file);
-  }
+/** The pages pdfinfo reads in a PDF's bytes, written to `path` first; 0 when it cannot read them, -1 without pdfinfo. */
+int PdfPages(const QByteArray& pdf, const QString& path) {
+  QFile copy(path);
+  if (!copy.open(QIODevice::WriteOnly) || copy.write(pdf) != pdf.size()) return 0;
+  copy.close();
+  const ToolRun info = RunTool(QStringLiteral("pdfinfo"), {path});
+  if (info.ExitCode == -1) return -1;
+  const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info.Output);
+  return info.ExitCode == 0 && pages.hasMatch() ? pages.captured(1).toInt() : 0;
+}
 
+// Each template writer streams as an export does: through a pipe and through a FIFO
+// named without a suffix, the format from --format, the same template as its file.
+TEST_F(OutputTargetTest, EachTemplateGoesToStandardOutputOrAFifoWithItsFormatGiven) {
   const QString fifo = Path("cutter");
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
-  // Held open by the test as well, so the reader waits for the program instead of ending first.
-  const int holder = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(holder, 0);
-  Drain drain(reader);
-  const ProgramRun run = Vantrel({QStringLiteral("--template"), fifo, QStringLiteral("--format"), QStringLiteral("pdf"), design_},
-                                 dir_.path());
-  ::close(holder);
-  const QByteArray pdf = drain.Finish();
-  ::close(reader);
-  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
-  EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
-  EXPECT_TRUE(pdf.startsWith("%PDF-")) << pdf.left(16).toStdString();
-  const QString received = Path("received.pdf");
-  {
-    QFile copy(received);
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    ASSERT_EQ(copy.write(pdf), pdf.size());
+  for (const char* format : {"csv", "svg", "pdf"}) {
+    SCOPED_TRACE(format);
+    const QString file = Path("t.") + QString::fromLatin1(format);
+    ASSERT_EQ(Vantrel({QStringLiteral("--template"), file, design_}, dir_.path()).Status, 0);
+    const QByteArray expected = ReadAll(file);
+    const QStringList asked{QStringLiteral("--format"), QString::fromLatin1(format), design_};
+
+    const ProgramRun piped = Vantrel(QStringList{QStringLiteral("--template"), QStringLiteral("-")} + asked, dir_.path());
+    ASSERT_EQ(piped.Status, 0) << piped.Err.toStdString();
+    EXPECT_TRUE(piped.Err.isEmpty()) << piped.Err.toStdString();
+
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+    // Held open by the test as well, so the reader waits for the program instead of ending first.
+    const int holder = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    Drain drain(reader);
+    const ProgramRun fed = Vantrel(QStringList{QStringLiteral("--template"), fifo} + asked, dir_.path());
+    ::close(holder);
+    const QByteArray received = drain.Finish();
+    ::close(reader);
+    ASSERT_EQ(fed.Status, 0) << fed.Err.toStdString();
+    EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
+
+    if (QByteArray(format) != "pdf") {
+      EXPECT_EQ(piped.Out, expected);
+      EXPECT_EQ(received, expected);
+      continue;
+    }
+    // A PDF carries the time it was made, so an independent reader compares them.
+    const int pages = PdfPages(expected, Path("file.pdf"));
+    if (pages == -1) GTEST_SKIP() << "pdfinfo is not installed";
+    ASSERT_GT(pages, 0);
+    EXPECT_EQ(PdfPages(piped.Out, Path("piped.pdf")), pages);
+    EXPECT_EQ(PdfPages(received, Path("fed.pdf")), pages);
   }
-  const ToolRun info = RunTool(QStringLiteral("pdfinfo"), {received});
-  if (info.ExitCode == -1) GTEST_SKIP() << "pdfinfo is not installed";
-  EXPECT_EQ(info.ExitCode, 0) << info.Output.toStdString();
-  EXPECT_TRUE(info.Output.contains(QRegularExpression(QStringLiteral("Pages:\\s+[1-9]")))) << info.Output.toStdString();
 }
 
 TEST_F(OutputTargetTest, ATemplateToStandardOutputWithoutAFormatIsRefused) {
