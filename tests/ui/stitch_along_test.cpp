@@ -45,10 +45,12 @@ class StitchAlongTest : public ::testing::Test {
   }
   QString CaptionFor(int n) const {
     const Stitch& s = t_.Stitches[static_cast<std::size_t>(n - 1)];
-    return QStringLiteral("stitch %1 of %2: hole %3 to hole %4, colour %5")
+    const StitchFamily& family = t_.Families[static_cast<std::size_t>(s.Family)];
+    return QStringLiteral("stitch %1 of %2: hole %3 to hole %4, colour %5 %6")
         .arg(CountText(n), CountText(static_cast<long long>(t_.Stitches.size())), CountText(s.From + 1),
              CountText(s.To + 1))
-        .arg(t_.Families[static_cast<std::size_t>(s.Family)].ColorIndex + 1);
+        .arg(family.ColorIndex + 1)
+        .arg(NamedColourText(family.LineColor));
   }
   QTemporaryDir dir_;
   QString path_;
@@ -76,6 +78,54 @@ TEST_F(StitchAlongTest, StepsJumpsAndSaysWhereTheNeedleGoes) {
   QTest::mouseClick(window_->JumpButton(), Qt::LeftButton);
   EXPECT_EQ(window_->Position(), window_->StitchCount());
   EXPECT_FALSE(window_->ForwardButton()->isEnabled());
+}
+
+// The caption names the stitch's colour beside its code, reached by a click and by
+// a typed jump, and its one line holds the whole text without taking room from the
+// card.
+TEST_F(StitchAlongTest, TheCaptionNamesTheColourAndKeepsTheCardsRoom) {
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  const std::map<Color, QString> names{{0x0000FF, QStringLiteral("#FF0000 (red)")},
+                                       {0x00A000, QStringLiteral("#00A000 (green)")}};
+  QLabel* caption = window_->Caption();
+  const int cardHeight = window_->Canvas()->height();
+  auto wholeOnItsLine = [&] {
+    const QRect room = caption->contentsRect();
+    return QFontMetrics(caption->font())
+               .boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::AlignCenter | Qt::TextWordWrap, caption->text())
+               .height() <= room.height();
+  };
+  QTest::mouseClick(window_->ForwardButton(), Qt::LeftButton);
+  const StitchFamily& first = t_.Families[static_cast<std::size_t>(t_.Stitches[0].Family)];
+  EXPECT_TRUE(caption->text().endsWith(QStringLiteral("colour %1 %2").arg(first.ColorIndex + 1).arg(names.at(first.LineColor))))
+      << caption->text().toStdString();
+  EXPECT_TRUE(wholeOnItsLine());
+
+  const StitchFamily& other = t_.Families.back();
+  ASSERT_NE(other.LineColor, first.LineColor);
+  QLineEdit* typed = window_->JumpBox()->findChild<QLineEdit*>();
+  ASSERT_NE(typed, nullptr);
+  QTest::mouseClick(typed, Qt::LeftButton);
+  typed->selectAll();
+  QTest::keyClicks(typed, QString::number(other.FirstStitch + 1));
+  QTest::keyClick(typed, Qt::Key_Return);
+  ASSERT_EQ(window_->Position(), other.FirstStitch + 1);
+  EXPECT_TRUE(caption->text().endsWith(QStringLiteral("colour %1 %2").arg(other.ColorIndex + 1).arg(names.at(other.LineColor))))
+      << caption->text().toStdString();
+  QApplication::processEvents();
+  EXPECT_TRUE(wholeOnItsLine());
+  EXPECT_EQ(window_->Canvas()->height(), cardHeight);
+
+  // The longest captions there are, of the largest pattern, smaller on the same line.
+  const QFont large = caption->font();
+  window_->ShowDesign(LargestDesign(), dir_.filePath(QStringLiteral("largest.vantrel")));
+  window_->GoTo(window_->StitchCount() - 1);
+  QApplication::processEvents();
+  EXPECT_GT(caption->text().size(), 75) << caption->text().toStdString();
+  EXPECT_TRUE(wholeOnItsLine()) << caption->text().toStdString();
+  EXPECT_LT(caption->font().pointSize(), large.pointSize());
+  EXPECT_EQ(window_->Canvas()->height(), cardHeight);
 }
 
 TEST_F(StitchAlongTest, DrawsTheCurrentStitchInItsColour) {

@@ -439,7 +439,16 @@ TEST_F(TemplateDialogTest, ShowsTheFactsAtOnceAndWarnsOfCloseHoles) {
   EXPECT_TRUE(facts.contains(QStringLiteral("Holes: %1").arg(CountText(static_cast<long long>(t.Holes.size())))))
       << facts.toStdString();
   EXPECT_TRUE(facts.contains(QStringLiteral("Stitches: %1").arg(CountText(t.Total.Stitches))));
-  EXPECT_TRUE(facts.contains(QStringLiteral("Colour 3 %1: %2").arg(ColourName(t.Colors[2])).arg(QString::fromStdString(FormatThread(t.Thread[2].TotalMm)))));
+  // Each colour named beside its code, as the instructions name it.
+  const std::map<Color, QString> names{{0x0000FF, QStringLiteral("#FF0000 (red)")},
+                                       {0x00A000, QStringLiteral("#00A000 (green)")},
+                                       {0xFF0000, QStringLiteral("#0000FF (blue)")}};
+  ASSERT_EQ(t.Colors.size(), names.size());
+  for (std::size_t c = 0; c < t.Colors.size(); ++c)
+    EXPECT_TRUE(facts.contains(QStringLiteral("Colour %1 %2: %3")
+                                   .arg(c + 1)
+                                   .arg(names.at(t.Colors[c]), QString::fromStdString(FormatThread(t.Thread[c].TotalMm)))))
+        << facts.toStdString();
   EXPECT_TRUE(facts.contains(QStringLiteral("Pages: %1 (hole sheets: 2 x 3)").arg(TemplatePageCount(t, dialog_->Settings()))));
   EXPECT_FALSE(dialog_->SpacingWarning()->isVisibleTo(dialog_.get()));
 

@@ -29,6 +29,8 @@ namespace {
 const QString kApplication = QStringLiteral("Vantrel");
 // The caption is read from the work table: large and bold.
 constexpr int kCaptionPoints = 22;
+// A caption longer than a line of the large type is set smaller, down to this.
+constexpr int kSmallestCaptionPoints = 10;
 constexpr double kCardMarginPx = 16.0;
 // Hole numbers are shown this far round the current stitch's holes, at most so many.
 constexpr double kLabelReachPx = 90.0;
@@ -272,6 +274,10 @@ StitchAlongWindow::StitchAlongWindow(QWidget* parent) : QWidget(parent, Qt::Wind
   caption_->setFont(big);
   caption_->setAlignment(Qt::AlignCenter);
   caption_->setWordWrap(true);
+  // The caption keeps the height of one line of its large type whatever it says, so
+  // the card keeps its room from stitch to stitch; a long one is set smaller.
+  caption_->setText(QStringLiteral("0"));
+  caption_->setFixedHeight(caption_->sizeHint().height());
   layout->addWidget(caption_);
   canvas_ = new StitchCanvas(this);
   layout->addWidget(canvas_, 1);
@@ -441,17 +447,34 @@ void StitchAlongWindow::UpdateCaption() {
   play_->setEnabled(count > 0);
   if (count == 0) {
     caption_->setText(tr("The design has no filled areas: there is nothing to stitch."));
-    return;
-  }
-  if (position_ == 0) {
+  } else if (position_ == 0) {
     caption_->setText(tr("%1 stitches: press Play or Forward to begin").arg(CountText(count)));
-    return;
+  } else {
+    const Stitch& s = template_.Stitches[static_cast<std::size_t>(position_ - 1)];
+    const StitchFamily& family = template_.Families[static_cast<std::size_t>(s.Family)];
+    caption_->setText(tr("stitch %1 of %2: hole %3 to hole %4, colour %5 %6")
+                          .arg(CountText(position_), CountText(count), CountText(s.From + 1), CountText(s.To + 1))
+                          .arg(family.ColorIndex + 1)
+                          .arg(NamedColourText(family.LineColor)));
   }
-  const Stitch& s = template_.Stitches[static_cast<std::size_t>(position_ - 1)];
-  const int colour = template_.Families[static_cast<std::size_t>(s.Family)].ColorIndex + 1;
-  caption_->setText(tr("stitch %1 of %2: hole %3 to hole %4, colour %5")
-                        .arg(CountText(position_), CountText(count), CountText(s.From + 1), CountText(s.To + 1))
-                        .arg(colour));
+  FitCaption();
+}
+
+void StitchAlongWindow::FitCaption() {
+  QFont font = caption_->font();
+  const QRect room = caption_->contentsRect();
+  for (int points = kCaptionPoints;; --points) {
+    font.setPointSize(points);
+    const QRect need = QFontMetrics(font).boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                                       Qt::AlignCenter | Qt::TextWordWrap, caption_->text());
+    if (need.height() <= room.height() || points <= kSmallestCaptionPoints) break;
+  }
+  if (font != caption_->font()) caption_->setFont(font);
+}
+
+void StitchAlongWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitCaption();
 }
 
 void StitchAlongWindow::StepZoom(int by) {

@@ -106,12 +106,15 @@ class StitchAlongWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void SetPlaying(bool on);
   void Tick();
   void Remember();
   void UpdateCaption();
+  /** The caption's type: large, or as large as its one line's room holds it at the window's width. */
+  void FitCaption();
   void StepZoom(int by);
 
   StitchTemplate template_;

@@ -258,7 +258,7 @@ void TemplateDialog::UpdateFacts() {
     for (std::size_t c = 0; c < t.Colors.size(); ++c)
       lines << tr("Colour %1 %2: %3")
                    .arg(c + 1)
-                   .arg(ColourName(t.Colors[c]), QString::fromStdString(FormatThread(t.Thread[c].TotalMm)));
+                   .arg(NamedColourText(t.Colors[c]), QString::fromStdString(FormatThread(t.Thread[c].TotalMm)));
     lines << tr("Thread in all: %1").arg(QString::fromStdString(FormatThread(t.Total.TotalMm)));
     if (!legibility_.isEmpty()) lines << legibility_;
   }
