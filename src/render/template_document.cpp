@@ -1022,6 +1022,45 @@ QByteArray TemplateSvg(const StitchTemplate& t) {
   }
   xml.writeEndElement();
 
+  // Where each thread first comes up, as on the PDF's sheets: a ring in the thread's
+  // colour (three at most round one hole) and "T3" left of the hole.
+  xml.writeStartElement(QStringLiteral("g"));
+  xml.writeAttribute(QStringLiteral("id"), QStringLiteral("starts"));
+  layer(QStringLiteral("thread starts"));
+  xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
+  xml.writeAttribute(QStringLiteral("stroke-width"), QStringLiteral("0.3"));
+  const std::vector<ThreadStart> starts = ThreadStarts(t);
+  for (std::size_t i = 0; i < starts.size();) {
+    std::size_t j = i;
+    while (j < starts.size() && starts[j].Hole == starts[i].Hole) ++j;
+    const MmPoint& c = t.Holes[static_cast<std::size_t>(starts[i].Hole)];
+    const std::size_t shown = std::min(j - i, kMostStartRings);
+    for (std::size_t m = i; m < i + shown; ++m) {
+      xml.writeEmptyElement(QStringLiteral("circle"));
+      xml.writeAttribute(QStringLiteral("id"), QStringLiteral("start-T%1").arg(starts[m].Thread));
+      xml.writeAttribute(QStringLiteral("cx"), mm(c.X));
+      xml.writeAttribute(QStringLiteral("cy"), mm(c.Y));
+      xml.writeAttribute(QStringLiteral("r"), mm(kStartRingMm + kStartRingStepMm * static_cast<double>(m - i)));
+      xml.writeAttribute(QStringLiteral("stroke"),
+                         ColourName(t.Families[static_cast<std::size_t>(starts[m].Family)].LineColor));
+    }
+    const double outer = kStartRingMm + kStartRingStepMm * static_cast<double>(shown - 1) + 0.3;
+    xml.writeStartElement(QStringLiteral("text"));
+    xml.writeAttribute(QStringLiteral("id"), QStringLiteral("start-at-%1").arg(starts[i].Hole + 1));
+    xml.writeAttribute(QStringLiteral("x"), mm(c.X - outer));
+    xml.writeAttribute(QStringLiteral("y"), mm(c.Y - 0.8));
+    xml.writeAttribute(QStringLiteral("text-anchor"), QStringLiteral("end"));
+    xml.writeAttribute(QStringLiteral("font-family"), QStringLiteral("sans-serif"));
+    xml.writeAttribute(QStringLiteral("font-size"), QStringLiteral("1.6"));
+    xml.writeAttribute(QStringLiteral("font-weight"), QStringLiteral("bold"));
+    xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("#000000"));
+    xml.writeAttribute(QStringLiteral("stroke"), QStringLiteral("none"));
+    xml.writeCharacters(StartText(starts, i, j));
+    xml.writeEndElement();
+    i = j;
+  }
+  xml.writeEndElement();
+
   xml.writeStartElement(QStringLiteral("g"));
   xml.writeAttribute(QStringLiteral("id"), QStringLiteral("numbers"));
   layer(QStringLiteral("numbers"));

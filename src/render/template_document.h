@@ -79,7 +79,7 @@ bool RenderTemplate(const StitchTemplate& stitches, const TemplateSettings& sett
 QByteArray TemplatePdf(const StitchTemplate& stitches, const TemplateSettings& settings,
                        QString* error, const TemplateProgress& progress = {});
 
-/** The hole sheet at true scale as SVG: one layer of holes (with numbers), one of lines. */
+/** The hole sheet at true scale as SVG: layers of lines, holes, thread starts and numbers. */
 QByteArray TemplateSvg(const StitchTemplate& stitches);
 
 /** "#RRGGBB" of a colour. */

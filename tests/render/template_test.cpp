@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -84,14 +85,19 @@ TEST(RenderTemplateTest, PdfAndSvgReadBackWithTheirHolesAndPages) {
 // The hole sheet marks where each thread first comes up: a ring in the thread's
 // colour round its first hole and its number beside it, read back by pdftotext
 // and pdftoppm; the instructions name the hole. Hole 1 is no longer called the start.
-TEST(RenderTemplateTest, MarksWhereEachThreadFirstComesUp) {
+// Four cells with two areas in two colours: threads of both start in shared holes.
+Design TwoByTwoInTwoColours() {
   Design d = StartDesign();
   d.PatternRows = d.PatternCols = 2;
   d.Cells.assign(4, true);
   d.Fills = {{0, 0x0000FF, 6}, {2, 0xFF0000, 5}};
+  return d;
+}
+
+TEST(RenderTemplateTest, MarksWhereEachThreadFirstComesUp) {
   StitchOptions options;
   options.WidthMm = 150.0;
-  const StitchTemplate t = BuildStitchTemplate(d, options);
+  const StitchTemplate t = BuildStitchTemplate(TwoByTwoInTwoColours(), options);
   TemplateSettings settings;
   settings.Stitching = options;
   const SheetLayout layout = SheetsFor(t, settings);
@@ -161,6 +167,71 @@ TEST(RenderTemplateTest, MarksWhereEachThreadFirstComesUp) {
   }
 }
 
+// The SVG marks the threads' starts as the PDF does, in a layer of their own: read
+// back by Qt's XML reader (each ring's colour and the "T3" beside it) and its SVG
+// renderer (each ring round its hole), on the front and mirrored for the back.
+TEST(RenderTemplateTest, TheSvgMarksWhereEachThreadFirstComesUp) {
+  StitchOptions options;
+  options.WidthMm = 150.0;
+  const StitchTemplate t = BuildStitchTemplate(TwoByTwoInTwoColours(), options);
+  const std::vector<ThreadStart> starts = ThreadStarts(t);
+  ASSERT_EQ(starts.size(), t.Families.size());
+  for (const bool mirrored : {false, true}) {
+    const QByteArray svg = TemplateSvg(mirrored ? MirroredForBack(t) : t);
+    auto holeAt = [&](int hole) {
+      const MmPoint& h = t.Holes[static_cast<std::size_t>(hole)];
+      return QPointF(mirrored ? t.WidthMm - h.X : h.X, h.Y);
+    };
+    struct Ring {
+      QPointF Centre;
+      QString Stroke;
+    };
+    std::map<QString, Ring> rings;
+    std::map<QString, std::pair<QString, double>> labels;  // text and x by id
+    QString layer;
+    QXmlStreamReader xml(svg);
+    while (!xml.atEnd()) {
+      if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+      const QXmlStreamAttributes a = xml.attributes();
+      const QString id = a.value(QStringLiteral("id")).toString();
+      if (xml.name() == QLatin1String("g")) layer = id;
+      if (layer != QLatin1String("starts")) continue;
+      if (xml.name() == QLatin1String("circle"))
+        rings[id] = {{a.value(QStringLiteral("cx")).toDouble(), a.value(QStringLiteral("cy")).toDouble()},
+                     a.value(QStringLiteral("stroke")).toString()};
+      if (xml.name() == QLatin1String("text"))
+        labels[id] = {xml.readElementText(), a.value(QStringLiteral("x")).toDouble()};
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    QSvgRenderer renderer(svg);
+    ASSERT_TRUE(renderer.isValid());
+    std::size_t shown = 0;
+    for (std::size_t i = 0, atHole = 0; i < starts.size(); ++i) {
+      atHole = i > 0 && starts[i - 1].Hole == starts[i].Hole ? atHole + 1 : 0;
+      if (atHole >= 3) continue;
+      ++shown;
+      const ThreadStart& st = starts[i];
+      const QString id = QStringLiteral("start-T%1").arg(st.Thread);
+      ASSERT_EQ(rings.count(id), 1u) << id.toStdString();
+      const QPointF hole = holeAt(st.Hole);
+      EXPECT_NEAR(rings[id].Centre.x(), hole.x(), 0.001) << id.toStdString();
+      EXPECT_NEAR(rings[id].Centre.y(), hole.y(), 0.001) << id.toStdString();
+      EXPECT_EQ(rings[id].Stroke.toLower(),
+                ToQColor(t.Families[static_cast<std::size_t>(st.Family)].LineColor).name())
+          << id.toStdString();
+      const QPointF drawn = renderer.boundsOnElement(id).center();
+      EXPECT_NEAR(drawn.x(), hole.x(), 0.01) << id.toStdString();
+      EXPECT_NEAR(drawn.y(), hole.y(), 0.01) << id.toStdString();
+      const auto label = labels.find(QStringLiteral("start-at-%1").arg(st.Hole + 1));
+      ASSERT_NE(label, labels.end()) << "hole " << st.Hole + 1;
+      EXPECT_TRUE(label->second.first.split(QLatin1Char(' ')).contains(QStringLiteral("T%1").arg(st.Thread)))
+          << label->second.first.toStdString();
+      EXPECT_LT(label->second.second, hole.x() - 1.8);
+    }
+    EXPECT_EQ(rings.size(), shown);
+  }
+}
+
 // The largest pattern at the size a template starts at: on every hole sheet, the
 // numbers that pdftotext reads from the PDF touch no other number and no ring.
 TEST(RenderTemplateTest, TheLargestPatternsNumbersTouchNothingAtTheStartSize) {
@@ -217,7 +288,7 @@ TEST(RenderTemplateTest, TheSvgsGroupsAreInkscapeLayers) {
   }
   ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
   EXPECT_EQ(layers, (QStringList{QStringLiteral("lines=lines"), QStringLiteral("holes=holes"),
-                                 QStringLiteral("numbers=numbers")}));
+                                 QStringLiteral("thread starts=starts"), QStringLiteral("numbers=numbers")}));
   QTemporaryDir dir;
   QFile file(dir.filePath(QStringLiteral("t.svg")));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -375,7 +375,11 @@ TEST(TemplateSvgTest, HoleLayerAndLineLayerReadBack) {
     const auto a = xml.attributes();
     if (xml.name() == QLatin1String("svg")) width = a.value(QStringLiteral("width")).toString();
     if (xml.name() == QLatin1String("g")) layer = a.value(QStringLiteral("id")).toString();
-    if (xml.name() == QLatin1String("circle")) {
+    // Beside the holes, only the threads' start rings are circles, in a layer of their own.
+    if (xml.name() == QLatin1String("circle") && !a.value(QStringLiteral("id")).startsWith(QLatin1String("hole-"))) {
+      EXPECT_EQ(layer, QStringLiteral("starts"));
+      EXPECT_TRUE(a.value(QStringLiteral("id")).startsWith(QLatin1String("start-T")));
+    } else if (xml.name() == QLatin1String("circle")) {
       EXPECT_EQ(layer, QStringLiteral("holes"));
       ASSERT_LT(circles, t.Holes.size());
       EXPECT_NEAR(a.value(QStringLiteral("cx")).toDouble(), t.Holes[circles].X, 0.001);
