@@ -157,6 +157,31 @@ INSTANTIATE_TEST_SUITE_P(Writers, FullDiskWriterTest,
                                            WriterCase{"TemplateCsv", "--template", "old.csv"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// One G-code file per pen: the first fits on the disk and the second does not, and
+// neither is put in place, since every file is whole on the disk before the first is.
+TEST_F(OutputTargetTest, FilesPerPenOnAFullDiskAreAllOrNothing) {
+  Design two = StartDesign();
+  two.PatternRows = two.PatternCols = 1;
+  two.Cells.assign(1, true);
+  two.Fills = {{0, 0xFF0000u, 4}, {1, 0x0000FFu, 4}};
+  const QString design = Path("two.vantrel");
+  ASSERT_TRUE(WriteDesignFile(design, two));
+  const QStringList args{QStringLiteral("--one-file-per-pen"), design};
+  ASSERT_EQ(Vantrel(QStringList{QStringLiteral("--export"), Path("p.gcode")} + args, dir_.path()).Status, 0);
+  const QStringList made = QDir(dir_.path()).entryList({QStringLiteral("p-pen*.gcode")}, QDir::Files, QDir::Name);
+  ASSERT_EQ(made.size(), 2);
+  // The disk keeps one 4 KB page free: room for the first pen's file alone.
+  ASSERT_LE(QFileInfo(dir_.filePath(made[0])).size(), 4096);
+
+  SmallDisk disk(Path("disk"));
+  if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();
+  const ProgramRun run = Vantrel(QStringList{QStringLiteral("--export"), disk.Path(QStringLiteral("p.gcode"))} + args, dir_.path());
+  EXPECT_EQ(run.Status, 4) << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.startsWith(QStringLiteral("vantrel: ") + disk.Path(made[1]) + QStringLiteral(": the disk is full")))
+      << run.Err.toStdString();
+  EXPECT_TRUE(disk.Files().isEmpty()) << disk.Files().join(QLatin1Char(' ')).toStdString();
+}
+
 // Standard output sent to a file on the full disk: the stream's own fault, told as such.
 TEST_F(OutputTargetTest, StandardOutputOnAFullDiskIsToldWithStatus4) {
   SmallDisk disk(Path("disk"));
