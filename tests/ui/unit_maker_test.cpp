@@ -500,6 +500,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PositionCase{"NegativeLeftCentresOnlyThatAxis", QStringLiteral("450"), QStringLiteral("-15"),
                                    450, 1012.5},
                       PositionCase{"NotANumberCentres", QStringLiteral("abc"), QStringLiteral("12x"), 52.5, 1012.5},
+                      // toFloat reads both, and nan passes every comparison.
+                      PositionCase{"NotFiniteCentres", QStringLiteral("nan"), QStringLiteral("inf"), 52.5, 1012.5},
                       PositionCase{"FractionsAreKept", QStringLiteral("10.5"), QStringLiteral("20.25"), 10.5, 20.25},
                       PositionCase{"WhollyOffEveryScreenCentres", QStringLiteral("50000"), QStringLiteral("60000"),
                                    52.5, 1012.5},
