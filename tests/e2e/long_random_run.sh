@@ -33,13 +33,15 @@ grep -q '^VANTREL_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null ||
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-run_seed() {  # SEED: one run; leaves seed-N.log and seed-N.rc
-  local seed=$1
-  rm -f "$out/seed-$seed.rc"
+run_seed() {  # SEED: one run; leaves seed-N.log, seed-N.rc and seed-N.secs
+  local seed=$1 began
+  rm -f "$out/seed-$seed.rc" "$out/seed-$seed.secs"
+  began=$(date +%s)
   # timeout ends the run's whole process group: its X server, window manager and program too.
   VANTREL_E2E_SEED=$seed VANTREL_E2E_EVENTS=$events VANTREL_E2E_DIR=$out/seed-$seed \
     timeout -k 60 "$bound" bash "$here/test_random_input.sh" "$bin" "$build" >"$out/seed-$seed.log" 2>&1
   echo $? >"$out/seed-$seed.rc"
+  echo $(($(date +%s) - began)) >"$out/seed-$seed.secs"
 }
 
 start=$(date +%s)
@@ -72,7 +74,11 @@ for seed in "${seeds[@]}"; do
     *answer*|*alive*) hangs=$((hangs + 1)); verdict="HANG: $why" ;;
     *) other=$((other + 1)); verdict="failed (exit code $rc): ${why:-see the log}" ;;
   esac
-  echo "seed $seed: $sent events; $verdict"
+  sandbox="the sandbox check did not run"
+  grep -q '^ok: nothing outside the sandbox changed' "$log" && sandbox="nothing outside the sandbox changed"
+  changed=$(grep -m1 '^FAILED: nothing outside the sandbox changed' "$log" || true)
+  [ -z "$changed" ] || sandbox=${changed#FAILED: }
+  echo "seed $seed: $sent events in $(cat "$out/seed-$seed.secs" 2>/dev/null || echo '?') s; $verdict; $sandbox"
 done
 echo "total: $total events over ${#seeds[@]} seeds in $(($(date +%s) - start)) s; crashes: $crashes; hangs: $hangs; other failures: $other"
 [ $crashes -eq 0 ] && [ $hangs -eq 0 ] && [ $other -eq 0 ]
