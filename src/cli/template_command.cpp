@@ -164,16 +164,25 @@ CommandResult Run(const CommandRequest& request) {
     const bool pdf = format == QLatin1String("pdf");
     if (pdf && settings.HoleSheets) {
       const SheetLayout sheets = SheetsFor(t, settings);
-      const int count = SheetPageCount(sheets);
-      if (count > pagesOk)
+      // The start size keeps the sheets within the bound; a crowded design's keys
+      // come with it, since no size would make them shorter (a smaller piece sends
+      // more numbers to the key). A size of one's own counts the keys too.
+      const bool startSize = !o.isSet(kWidth) && !o.isSet(kSpacing);
+      const int keyPages = startSize ? 0 : KeyPageCount(t, settings);
+      const int count = SheetPageCount(sheets) + keyPages;
+      if (count > pagesOk) {
+        const QString sheetPages = Tr("%1 pages (%2 x %3)")
+                                       .arg(CountText(static_cast<long long>(sheets.Tiles.size())))
+                                       .arg(sheets.Rows)
+                                       .arg(sheets.Cols);
+        const QString taken = keyPages == 0 ? Tr("%1 and a page key").arg(sheetPages)
+                                            : Tr("%1, their keys %2 more, and a page key").arg(sheetPages, CountText(keyPages));
         return fail(kExitBadArguments,
-                    Tr("The hole sheets take %1 pages (%2 x %3) and a page key, more than %4; give --pages-ok %5 "
-                       "to make them, or a smaller size.")
-                        .arg(CountText(static_cast<long long>(sheets.Tiles.size())))
-                        .arg(sheets.Rows)
-                        .arg(sheets.Cols)
+                    Tr("The hole sheets take %1, more than %2; give --pages-ok %3 to make them, or a smaller size.")
+                        .arg(taken)
                         .arg(pagesOk)
                         .arg(count));
+      }
     }
     if (const std::string warning = SpacingWarning(t); !warning.empty())
       PrintWarning(QString::fromStdString(warning));

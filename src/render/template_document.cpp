@@ -20,6 +20,7 @@
 
 #include "model/stitching/colour_word.h"
 #include "model/stitching/label_placement.h"
+#include "model/stitching/sheet_key.h"
 #include "render/painter_surface.h"
 #include "io/colour_text.h"
 
@@ -38,6 +39,8 @@ constexpr double kMonoCharWidthMm = 1.7;  // 8 pt monospace, with room to spare
 // The hole marks, in mm.
 constexpr double kHoleRingMm = 0.9;
 constexpr double kHoleDotMm = 0.25;
+// A hole whose number is in the key: a square whose corners stay inside the ring.
+constexpr double kKeyMarkHalfSideMm = 0.68;
 constexpr double kStartRingMm = 1.8;
 // The hole numbers' type: plain, every tenth in bold, and the smallest share of
 // that size a crowded number may shrink to and stay legible.
@@ -148,7 +151,7 @@ class NumberWriter {
     sized.setPixelSize(qMax(1, qRound(font.pointSizeF() * device->logicalDpiY() / 72.0)));
     raw_ = QRawFont::fromFont(sized);
     if (!raw_.isValid()) return;
-    const QString chars = QStringLiteral("0123456789 -,");
+    const QString chars = QStringLiteral("0123456789 -,.");
     const QList<quint32> glyphs = raw_.glyphIndexesForString(chars);
     const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
     if (glyphs.size() != chars.size() || advances.size() != chars.size()) return;
@@ -335,6 +338,8 @@ QString StartText(const std::vector<ThreadStart>& starts, std::size_t i, std::si
 // on the device, then placed clear of one another and of every ring.
 struct SheetNumbers {
   std::vector<PlacedLabel> Labels;
+  // What the holes, their rings, their numbers and the threads' marks cover, in the piece's mm.
+  double UsedLeft = 0.0, UsedTop = 0.0, UsedRight = 0.0, UsedBottom = 0.0;
   // The fonts' ascents at full size, in mm: a box's baseline lies this far below its top.
   double AscentMm = 0.0;
   double StrongAscentMm = 0.0;
@@ -342,6 +347,7 @@ struct SheetNumbers {
 
 SheetNumbers PlaceSheetNumbers(const StitchTemplate& t, QPaintDevice* device) {
   SheetNumbers out;
+  if (t.Holes.empty()) return out;
   const double mmPerUnit = 25.4 / device->logicalDpiX();
   const QFontMetricsF plain(SheetFont(kNumberPoints), device);
   const QFontMetricsF strong(SheetFont(kStrongNumberPoints, true), device);
@@ -391,12 +397,79 @@ SheetNumbers PlaceSheetNumbers(const StitchTemplate& t, QPaintDevice* device) {
   }
   options.Scales = {1.0, 0.85, kSmallestNumberScale};
   out.Labels = PlaceLabels(t.Holes, widths, heightMm, options);
+  out.UsedLeft = out.UsedRight = t.Holes.front().X;
+  out.UsedTop = out.UsedBottom = t.Holes.front().Y;
+  auto cover = [&](double l, double top, double r, double b) {
+    out.UsedLeft = std::min(out.UsedLeft, l);
+    out.UsedTop = std::min(out.UsedTop, top);
+    out.UsedRight = std::max(out.UsedRight, r);
+    out.UsedBottom = std::max(out.UsedBottom, b);
+  };
+  for (std::size_t k = 0; k < t.Holes.size(); ++k) {
+    const double r = options.RingRadiiMm[k];
+    cover(t.Holes[k].X - r, t.Holes[k].Y - r, t.Holes[k].X + r, t.Holes[k].Y + r);
+    const PlacedLabel& l = out.Labels[k];
+    if (l.Place != LabelPlace::Key) cover(l.Left, l.Top, l.Left + l.Width, l.Top + l.Height);
+  }
+  for (const auto& [left, top, w, h] : options.Taken) cover(left, top, left + w, top + h);
   return out;
+}
+
+/**
+ * The numbers placed as on a PDF page at the document's resolution, whatever the
+ * device: the PDF, the printer and the page count then agree on every number.
+ */
+SheetNumbers PlaceSheetNumbers(const StitchTemplate& t) {
+  QBuffer sink;
+  sink.open(QIODevice::WriteOnly);
+  QPdfWriter reference(&sink);
+  reference.setResolution(kPdfResolution);
+  return PlaceSheetNumbers(t, &reference);
+}
+
+// The key's table: 5 pt monospace entries "number  x  y" in columns.
+constexpr double kKeyPoints = 5.0;
+constexpr double kKeyRowMm = 2.2;
+constexpr double kKeyColumnGapMm = 2.5;
+constexpr double kKeyHeadingMm = 9.0;
+
+/** Each sheet's key and where it goes; a sheet's key pages follow it. */
+struct SheetKeys {
+  KeyTable Table;
+  // Characters of an entry's number, x and y.
+  int NumberChars = 1, XChars = 1, YChars = 1;
+  std::vector<std::vector<KeyEntry>> Entries;
+  std::vector<KeyPlan> Plans;
+  int KeyPages() const {
+    int n = 0;
+    for (const KeyPlan& plan : Plans) n += plan.Pages;
+    return n;
+  }
+};
+
+SheetKeys KeysFor(const StitchTemplate& t, const SheetLayout& layout, const SheetNumbers& numbers) {
+  SheetKeys keys;
+  keys.NumberChars = static_cast<int>(QString::number(std::max<std::size_t>(t.Holes.size(), 1)).size());
+  keys.XChars = static_cast<int>(QString::number(layout.WindowWidthMm, 'f', 1).size());
+  keys.YChars = static_cast<int>(QString::number(layout.WindowHeightMm, 'f', 1).size());
+  // Monospace digits: an entry is as wide as its characters.
+  const double charMm = kKeyPoints * 0.61 * kMmPerInch / 72.0;
+  keys.Table.EntryWidthMm = (keys.NumberChars + keys.XChars + keys.YChars + 2) * charMm + kKeyColumnGapMm;
+  keys.Table.EntryHeightMm = kKeyRowMm;
+  keys.Table.HeadingMm = kKeyHeadingMm;
+  for (const SheetTile& tile : layout.Tiles) {
+    keys.Entries.push_back(SheetKeyEntries(t.Holes, numbers.Labels, layout, tile));
+    keys.Plans.push_back(PlanKey(keys.Entries.back().size(),
+                                 FreeParts(layout, tile, numbers.UsedLeft, numbers.UsedTop, numbers.UsedRight,
+                                           numbers.UsedBottom),
+                                 layout, keys.Table));
+  }
+  return keys;
 }
 
 void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
                    const TemplateSettings& settings, const SheetLayout& layout, const SheetTile& tile,
-                   const SheetNumbers& placedNumbers) {
+                   const SheetNumbers& placedNumbers, const std::vector<KeyEntry>& key) {
   const double wx = layout.WindowLeftOnPaper();
   const double wy = layout.WindowTopOnPaper();
   const double ww = layout.WindowWidthMm;
@@ -470,25 +543,26 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
   // Each mark is drawn as round caps on lines too short to see: a black disc, a
   // white one inside it (which leaves the ring) and the black dot; a tenth of
   // the bytes of curves, and the ring looks the same.
-  QPainterPath marks, strongMarks;
+  // A hole whose number is in the key is a square, not a ring, inside the ring's
+  // room (its corners too), so that the numbers placed round it stay clear.
+  QPainterPath marks, strongMarks, keyMarks;
+  std::vector<bool> keyed(t.Holes.size(), false);
+  for (const KeyEntry& e : key) keyed[static_cast<std::size_t>(e.Hole)] = true;
   std::vector<std::size_t> shownNumbers;
   // One grid step: a line too short to see, but long enough to stay in the path.
   const QPointF step(1.0 / s.Grid, 0.0);
   // A number stands where it was placed; one whose box lies partly outside the
-  // window is left to the page that shows all of it, so that the page's text holds
-  // only the numbers it shows whole.
-  auto numberShown = [&](const PlacedLabel& l) {
-    return l.Place != LabelPlace::Key && l.Left >= tile.Left && l.Top >= tile.Top &&
-           l.Left + l.Width <= tile.Left + ww && l.Top + l.Height <= tile.Top + wh;
-  };
+  // window goes in this page's key (the page that shows all of it has it beside
+  // its hole), so that the page's text holds only the numbers it shows whole.
   for (std::size_t k = 0; k < t.Holes.size(); ++k) {
     if (!inWindow(t.Holes[k], 3.0)) continue;
     const QPointF c = at(static_cast<int>(k));
     const int n = static_cast<int>(k) + 1;
-    QPainterPath& path = n % 10 == 0 ? strongMarks : marks;
+    QPainterPath& path = keyed[k] ? keyMarks : n % 10 == 0 ? strongMarks : marks;
     path.moveTo(c);
     path.lineTo(c + step);
-    if (k < placedNumbers.Labels.size() && inWindow(t.Holes[k], 0.0) && numberShown(placedNumbers.Labels[k]))
+    if (k < placedNumbers.Labels.size() && inWindow(t.Holes[k], 0.0) && !keyed[k] &&
+        NumberOnPage(placedNumbers.Labels[k], layout, tile))
       shownNumbers.push_back(k);
   }
   auto discs = [&](const QPainterPath& path, const QColor& colour, double radiusMm) {
@@ -502,6 +576,13 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
   discs(strongMarks, Qt::white, kHoleRingMm - 0.15);
   discs(marks, Qt::black, kHoleDotMm);
   discs(strongMarks, Qt::black, kHoleDotMm);
+  auto squares = [&](const QColor& colour, double halfSideMm) {
+    p.setPen(QPen(colour, s.Of(2.0 * halfSideMm), Qt::SolidLine, Qt::SquareCap));
+    p.drawPath(keyMarks);
+  };
+  squares(Qt::black, kKeyMarkHalfSideMm);
+  squares(Qt::white, kKeyMarkHalfSideMm - 0.14);
+  discs(keyMarks, Qt::black, kHoleDotMm);
   // The numbers: one text object for each font and size.
   const QPointF offset = s.Snap(QPointF(s.Of(1.1), -s.Of(1.0)));
   const double scales[] = {1.0, 0.85, kSmallestNumberScale};
@@ -712,6 +793,88 @@ void DrawPageKey(QPainter& p, const PageScale& s, const StitchTemplate& t, const
   for (std::size_t i = 0; i < boxes.size(); ++i) p.drawText(boxes[i], Qt::AlignCenter, label(i));
 }
 
+/**
+ * Rulers along the window's top and left edges, outside it: a tick every 10 mm,
+ * a longer one with its figure every 50 mm, both starting at the window's
+ * top-left corner, from which the key gives its positions.
+ */
+void DrawWindowRulers(QPainter& p, const PageScale& s, const SheetLayout& layout) {
+  const double wx = layout.WindowLeftOnPaper(), wy = layout.WindowTopOnPaper();
+  QPainterPath ticks;
+  for (int mm = 0; mm <= static_cast<int>(layout.WindowWidthMm); mm += 10) {
+    ticks.moveTo(s.At(wx + mm, wy));
+    ticks.lineTo(s.At(wx + mm, wy - (mm % 50 == 0 ? 1.8 : 1.0)));
+  }
+  for (int mm = 0; mm <= static_cast<int>(layout.WindowHeightMm); mm += 10) {
+    ticks.moveTo(s.At(wx, wy + mm));
+    ticks.lineTo(s.At(wx - (mm % 50 == 0 ? 1.8 : 1.0), wy + mm));
+  }
+  p.setBrush(Qt::NoBrush);
+  p.setPen(PenMm(s, QColor(90, 90, 90), 0.12));
+  p.drawPath(ticks);
+  p.setPen(QColor(90, 90, 90));
+  p.setFont(SheetFont(5.0));
+  const QFontMetricsF m(p.font(), p.device());
+  for (int mm = 50; mm <= static_cast<int>(layout.WindowWidthMm); mm += 50)
+    p.drawText(QPointF(s.Of(wx + mm + 0.4), s.Of(wy - 0.4)), QString::number(mm));
+  for (int mm = 50; mm <= static_cast<int>(layout.WindowHeightMm); mm += 50) {
+    const QString text = QString::number(mm);
+    p.drawText(QPointF(s.Of(wx - 0.6) - m.horizontalAdvance(text), s.Of(wy + mm + 0.4) + m.ascent()), text);
+  }
+}
+
+/** The line under the scale bar that says what a square hole means and where its number is. */
+void DrawKeyNote(QPainter& p, const PageScale& s, const SheetLayout& layout, const QString& where) {
+  const double left = layout.MarginMm;
+  const double top = layout.PaperHeightMm - layout.MarginMm - kSheetFooterMm + 9.0;
+  p.setPen(PenMm(s, Qt::black, 0.14));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(s.Rect(left, top + 0.5, 1.6, 1.6));
+  p.setPen(Qt::black);
+  p.setFont(SheetFont(6.0));
+  p.drawText(s.Rect(left + 2.6, top, kScaleBarMm + 2.0, 2.6), Qt::AlignLeft | Qt::AlignVCenter,
+             Tr("Square: number in the key %1").arg(where));
+}
+
+/**
+ * Entries [first, last) of a sheet's key as a table in `where` (window mm): a
+ * heading, then columns of "number x y", each column top to bottom.
+ */
+void DrawSheetKey(QPainter& p, const PageScale& s, const SheetLayout& layout, const SheetKeys& keys,
+                  const std::vector<KeyEntry>& entries, std::size_t first, std::size_t last, const WindowRect& where,
+                  const QString& title) {
+  const double x0 = layout.WindowLeftOnPaper() + where.Left;
+  const double y0 = layout.WindowTopOnPaper() + where.Top;
+  p.setPen(Qt::black);
+  p.setFont(SheetFont(8.0, true));
+  p.drawText(s.Rect(x0, y0, where.Width, 4.0), Qt::AlignLeft | Qt::AlignVCenter, title);
+  p.setFont(SheetFont(6.0));
+  p.drawText(s.Rect(x0, y0 + 4.0, where.Width, 3.5), Qt::AlignLeft | Qt::AlignVCenter,
+             Tr("Holes drawn as squares, by number: x and y in mm from the window's top-left corner, where the "
+                "rulers start"));
+  const QFont mono = SheetFont(kKeyPoints, false, true);
+  NumberWriter numbers(mono, Qt::black, s, p.device());
+  NumberWriter places(mono, QColor(70, 70, 70), s, p.device());
+  const QFontMetricsF m(mono, p.device());
+  const auto rows = static_cast<std::size_t>(
+      std::max(1.0, std::floor((where.Height - keys.Table.HeadingMm) / keys.Table.EntryHeightMm)));
+  const double charMm = kKeyPoints * 0.61 * kMmPerInch / 72.0;
+  for (std::size_t i = first; i < last; ++i) {
+    const std::size_t column = (i - first) / rows, row = (i - first) % rows;
+    const double x = x0 + static_cast<double>(column) * keys.Table.EntryWidthMm;
+    const double baseline = s.Of(y0 + keys.Table.HeadingMm + static_cast<double>(row) * keys.Table.EntryHeightMm) +
+                            m.ascent();
+    const KeyEntry& e = entries[i];
+    numbers.Add(p, QPointF(s.Of(x), baseline), QString::number(e.Hole + 1).rightJustified(keys.NumberChars));
+    places.Add(p, QPointF(s.Of(x + (keys.NumberChars + 1) * charMm), baseline),
+               QStringLiteral("%1 %2")
+                   .arg(QString::number(e.XMm, 'f', 1).rightJustified(keys.XChars),
+                        QString::number(e.YMm, 'f', 1).rightJustified(keys.YChars)));
+  }
+  numbers.Flush(p);
+  places.Flush(p);
+}
+
 QString SheetLabel(const SheetLayout& layout, const SheetTile& tile) {
   if (layout.Tiles.size() == 1) return Tr("Hole sheet");
   return Tr("Hole sheet: row %1, column %2 of %3 x %4")
@@ -834,9 +997,34 @@ std::vector<InstructionLine> InstructionLines(const StitchTemplate& t, const Tem
   return lines;
 }
 
+int KeyPageCount(const StitchTemplate& t, const TemplateSettings& settings) {
+  if (!settings.HoleSheets || t.Holes.empty()) return 0;
+  const SheetLayout layout = SheetsFor(t, settings);
+  if (layout.Tiles.empty()) return 0;
+  const StitchTemplate back = settings.MirroredSheets ? MirroredForBack(t) : StitchTemplate{};
+  const StitchTemplate& sheetHoles = settings.MirroredSheets ? back : t;
+  return KeysFor(sheetHoles, layout, PlaceSheetNumbers(sheetHoles)).KeyPages();
+}
+
+std::vector<int> HoleSheetPages(const StitchTemplate& t, const TemplateSettings& settings) {
+  std::vector<int> pages;
+  if (!settings.HoleSheets) return pages;
+  const SheetLayout layout = SheetsFor(t, settings);
+  if (layout.Tiles.empty()) return pages;
+  const StitchTemplate back = settings.MirroredSheets ? MirroredForBack(t) : StitchTemplate{};
+  const StitchTemplate& sheetHoles = settings.MirroredSheets ? back : t;
+  const SheetKeys keys = KeysFor(sheetHoles, layout, PlaceSheetNumbers(sheetHoles));
+  int page = 1;
+  for (const KeyPlan& plan : keys.Plans) {
+    pages.push_back(page);
+    page += 1 + plan.Pages;
+  }
+  return pages;
+}
+
 int TemplatePageCount(const StitchTemplate& t, const TemplateSettings& settings) {
   int pages = 0;
-  if (settings.HoleSheets) pages += SheetPageCount(SheetsFor(t, settings));
+  if (settings.HoleSheets) pages += SheetPageCount(SheetsFor(t, settings)) + KeyPageCount(t, settings);
   if (settings.Summary || settings.Instructions)
     pages += static_cast<int>(Paginate(InstructionLines(t, settings), settings).size());
   return pages;
@@ -871,8 +1059,14 @@ bool RenderTemplate(const StitchTemplate& t, const TemplateSettings& settings, Q
                                     ? Paginate(InstructionLines(t, settings), settings)
                                     : std::vector<std::vector<InstructionLine>>{};
   const int sheets = settings.HoleSheets ? static_cast<int>(layout.Tiles.size()) : 0;
+  // Mirrored sheets lie face down on the back of the card: the holes swap sides, the numbers still read.
+  const StitchTemplate back = settings.MirroredSheets && sheets > 0 ? MirroredForBack(t) : StitchTemplate{};
+  const StitchTemplate& sheetHoles = settings.MirroredSheets ? back : t;
+  const SheetNumbers numbers = sheets > 0 ? PlaceSheetNumbers(sheetHoles) : SheetNumbers{};
+  const SheetKeys keys = sheets > 0 ? KeysFor(sheetHoles, layout, numbers) : SheetKeys{};
   const bool key = settings.HoleSheets && SheetPageCount(layout) > sheets;
-  const int pages = (settings.HoleSheets ? SheetPageCount(layout) : 0) + static_cast<int>(instructionPages.size());
+  const int pages = (settings.HoleSheets ? SheetPageCount(layout) : 0) + keys.KeyPages() +
+                    static_cast<int>(instructionPages.size());
   if (pages == 0) return fail(Tr("Nothing is chosen to include."));
 
   // Out of memory, an active painter cannot be ended (that writes the page once
@@ -895,22 +1089,45 @@ bool RenderTemplate(const StitchTemplate& t, const TemplateSettings& settings, Q
     auto nextPage = [&]() {
       if (page++ > 0) device.newPage();
     };
-    // Mirrored sheets lie face down on the back of the card: the holes swap sides, the numbers still read.
-    const StitchTemplate back = settings.MirroredSheets ? MirroredForBack(t) : StitchTemplate{};
-    const StitchTemplate& sheetHoles = settings.MirroredSheets ? back : t;
-    const SheetNumbers numbers = sheets > 0 ? PlaceSheetNumbers(sheetHoles, &device) : SheetNumbers{};
     std::vector<int> sheetPages;
     for (int i = 0; i < sheets; ++i) {
       nextPage();
       sheetPages.push_back(page);
-      const SheetTile& tile = layout.Tiles[static_cast<std::size_t>(i)];
-      DrawHoleSheet(p, s, sheetHoles, settings, layout, tile, numbers);
+      const auto n = static_cast<std::size_t>(i);
+      const SheetTile& tile = layout.Tiles[n];
+      const std::vector<KeyEntry>& sheetKey = keys.Entries[n];
+      const KeyPlan& plan = keys.Plans[n];
+      DrawHoleSheet(p, s, sheetHoles, settings, layout, tile, numbers, sheetKey);
       const QString label = SheetLabel(layout, tile);
       DrawHeaderAndFooter(p, s, layout,
                           settings.MirroredSheets ? Tr("%1, mirrored for the back of the card").arg(label) : label,
                           page, pages);
       if (!warning.isEmpty()) DrawWarning(p, s, layout, warning);
+      if (!sheetKey.empty()) {
+        DrawWindowRulers(p, s, layout);
+        if (plan.OnSheet) {
+          DrawSheetKey(p, s, layout, keys, sheetKey, 0, sheetKey.size(), plan.Where, Tr("Key to this sheet"));
+          DrawKeyNote(p, s, layout, Tr("on this page"));
+        } else {
+          DrawKeyNote(p, s, layout,
+                      plan.Pages == 1 ? Tr("on page %1").arg(page + 1)
+                                      : Tr("on pages %1 to %2").arg(page + 1).arg(page + plan.Pages));
+        }
+      }
       if (progress) progress(page, pages);
+      const std::size_t perPage = KeyCapacity(layout.WindowWidthMm, layout.WindowHeightMm, keys.Table);
+      const WindowRect whole{0.0, 0.0, layout.WindowWidthMm, layout.WindowHeightMm};
+      for (int k = 0; k < plan.Pages; ++k) {
+        nextPage();
+        const std::size_t from = static_cast<std::size_t>(k) * perPage;
+        const QString title = layout.Tiles.size() == 1
+                                  ? Tr("Key to the hole sheet")
+                                  : Tr("Key to hole sheet: row %1, column %2").arg(tile.Row).arg(tile.Col);
+        const QString heading = k == 0 ? title : Tr("%1 (continued)").arg(title);
+        DrawSheetKey(p, s, layout, keys, sheetKey, from, std::min(sheetKey.size(), from + perPage), whole, heading);
+        DrawHeaderAndFooter(p, s, layout, heading, page, pages);
+        if (progress) progress(page, pages);
+      }
     }
     if (key) {
       nextPage();

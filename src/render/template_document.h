@@ -65,7 +65,16 @@ struct InstructionLine {
 std::vector<InstructionLine> InstructionLines(const StitchTemplate& stitches,
                                               const TemplateSettings& settings);
 
-/** Pages the document has: hole sheets and their page key, then summary and instructions. */
+/**
+ * Pages of keys the hole sheets need: a sheet's key of the holes whose numbers
+ * found no room stands on the sheet where it fits, else on pages after it.
+ */
+int KeyPageCount(const StitchTemplate& stitches, const TemplateSettings& settings);
+
+/** The page of each hole sheet, from 1, row by row: a sheet's key pages follow it. */
+std::vector<int> HoleSheetPages(const StitchTemplate& stitches, const TemplateSettings& settings);
+
+/** Pages the document has: hole sheets with their key pages and page key, then summary and instructions. */
 int TemplatePageCount(const StitchTemplate& stitches, const TemplateSettings& settings);
 
 /**

@@ -255,21 +255,96 @@ TEST(RenderTemplateTest, TheLargestPatternsNumbersTouchNothingAtTheStartSize) {
   ASSERT_EQ(text.ExitCode, 0);
 
   const std::vector<std::vector<PdfWord>> pages = PdfWordsByPage(text.Output);
-  // The sheets, then their page key.
-  ASSERT_EQ(pages.size(), layout.Tiles.size() + 1);
+  // Each sheet with its key pages, then the page key.
   ASSERT_EQ(static_cast<int>(pages.size()), TemplatePageCount(t, settings));
-  long long numbers = 0, touching = 0, onRing = 0;
-  for (std::size_t page = 0; page < layout.Tiles.size(); ++page) {
-    const SheetLabelCount count = CountSheetLabels(pages[page], layout, layout.Tiles[page], t.Holes, false);
-    numbers += count.Labels;
+  const std::vector<int> sheetPages = HoleSheetPages(t, settings);
+  ASSERT_EQ(sheetPages.size(), layout.Tiles.size());
+  static const QRegularExpression integer(QStringLiteral("^[0-9]+$"));
+  static const QRegularExpression decimal(QStringLiteral("^[0-9]+\\.[0-9]$"));
+  const double wx = layout.WindowLeftOnPaper(), wy = layout.WindowTopOnPaper();
+  long long numbers = 0, keyed = 0, touching = 0, onRing = 0, missing = 0, twice = 0, astray = 0;
+  for (std::size_t n = 0; n < layout.Tiles.size(); ++n) {
+    const SheetTile& tile = layout.Tiles[n];
+    const auto first = static_cast<std::size_t>(sheetPages[n] - 1);
+    const std::size_t end =
+        n + 1 < sheetPages.size() ? static_cast<std::size_t>(sheetPages[n + 1] - 1) : pages.size() - 1;
+    const SheetLabelCount count = CountSheetLabels(pages[first], layout, tile, t.Holes, false);
     touching += count.Touching;
     onRing += count.OnRing;
+    // Where each number of this sheet stands: beside its hole or in the key as
+    // "number x y", x and y in mm from the window's corner.
+    std::map<int, int> seen;
+    auto inWindow = [&](const PdfWord& w) {
+      return w.Left >= wx && w.Top >= wy && w.Right <= wx + layout.WindowWidthMm && w.Bottom <= wy + layout.WindowHeightMm;
+    };
+    for (std::size_t p = first; p < end; ++p) {
+      const std::vector<PdfWord>& words = pages[p];
+      std::vector<bool> inKey(words.size(), false);
+      // pdftotext reads a table by columns: an entry's parts are found by their line.
+      std::multimap<long, std::size_t> decimals;
+      for (std::size_t i = 0; i < words.size(); ++i)
+        if (decimal.match(words[i].Text).hasMatch()) decimals.emplace(std::lround(words[i].Top * 10), i);
+      auto rightOf = [&](const PdfWord& w) -> std::size_t {
+        std::size_t best = words.size();
+        for (long line = std::lround(w.Top * 10) - 2; line <= std::lround(w.Top * 10) + 2; ++line)
+          for (auto [it, last] = decimals.equal_range(line); it != last; ++it) {
+            const PdfWord& c = words[it->second];
+            if (c.Left > w.Right && c.Left < w.Right + 4.0 && (best == words.size() || c.Left < words[best].Left))
+              best = it->second;
+          }
+        return best;
+      };
+      for (std::size_t i = 0; i < words.size(); ++i) {
+        if (!integer.match(words[i].Text).hasMatch()) continue;
+        const std::size_t xi = rightOf(words[i]);
+        if (xi == words.size()) continue;
+        const std::size_t yi = rightOf(words[xi]);
+        if (yi == words.size()) continue;
+        inKey[i] = inKey[xi] = inKey[yi] = true;
+        const int hole = words[i].Text.toInt() - 1;
+        ++seen[hole];
+        ++keyed;
+        const MmPoint& h = t.Holes.at(static_cast<std::size_t>(hole));
+        astray += std::hypot(words[xi].Text.toDouble() - (h.X - tile.Left), words[yi].Text.toDouble() - (h.Y - tile.Top)) >
+                  0.5;
+      }
+      if (p != first) continue;
+      for (std::size_t i = 0; i < words.size(); ++i) {
+        if (inKey[i] || !integer.match(words[i].Text).hasMatch() || !inWindow(words[i])) continue;
+        const int hole = words[i].Text.toInt() - 1;
+        ++seen[hole];
+        ++numbers;
+        // Beside its hole: within a leader's reach of it, from a thread's start ring too.
+        const MmPoint& h = t.Holes.at(static_cast<std::size_t>(hole));
+        const double x = wx + h.X - tile.Left, y = wy + h.Y - tile.Top;
+        const double dx = std::max({words[i].Left - x, 0.0, x - words[i].Right});
+        const double dy = std::max({words[i].Top - y, 0.0, y - words[i].Bottom});
+        astray += std::hypot(dx, dy) > 7.0;
+      }
+    }
+    for (std::size_t k = 0; k < t.Holes.size(); ++k) {
+      const double x = t.Holes[k].X - tile.Left, y = t.Holes[k].Y - tile.Top;
+      const bool here = x >= 0 && y >= 0 && x <= layout.WindowWidthMm && y <= layout.WindowHeightMm;
+      const auto it = seen.find(static_cast<int>(k));
+      const int times = it == seen.end() ? 0 : it->second;
+      if (here) {
+        missing += times == 0;
+        twice += times > 1;
+      } else {
+        astray += times;
+      }
+    }
   }
+  EXPECT_EQ(missing, 0) << "holes of a sheet whose number is neither beside them nor in the sheet's key";
+  EXPECT_EQ(twice, 0);
+  EXPECT_EQ(astray, 0) << "numbers far from their holes, or key positions off by more than 0.5 mm";
   EXPECT_EQ(touching, 0);
   EXPECT_EQ(onRing, 0);
   EXPECT_GT(numbers, 0);
+  EXPECT_GT(keyed, 0);
   std::cout << t.Holes.size() << " holes at " << settings.Stitching.WidthMm << " mm on " << layout.Tiles.size()
-            << " pages; " << numbers << " numbers shown\n";
+            << " sheets and " << KeyPageCount(t, settings) << " key pages; " << numbers << " numbers beside their holes, "
+            << keyed << " in the keys\n";
 }
 
 // The SVG's groups are Inkscape layers, and every reader still draws the file.
@@ -395,7 +470,9 @@ TEST(RenderTemplateTest, APageKeyShowsWhereEachHoleSheetGoes) {
   ASSERT_TRUE(out.open(QIODevice::WriteOnly));
   out.write(pdf);
   out.close();
-  const QString keyPage = QString::number(sheets.Tiles.size() + 1);
+  // After the hole sheets and their keys.
+  const std::vector<int> sheetPages = HoleSheetPages(t, settings);
+  const QString keyPage = QString::number(static_cast<int>(sheets.Tiles.size()) + KeyPageCount(t, settings) + 1);
   const ToolRun text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), keyPage,
                                                              QStringLiteral("-l"), keyPage, out.fileName(),
                                                              QStringLiteral("-")});
@@ -417,7 +494,7 @@ TEST(RenderTemplateTest, APageKeyShowsWhereEachHoleSheetGoes) {
   const double mapTop = sheets.WindowTopOnPaper();
   for (std::size_t n = 0; n < sheets.Tiles.size(); ++n) {
     const SheetTile& tile = sheets.Tiles[n];
-    const QStringList page{QStringLiteral("page"), QString::number(n + 1)};
+    const QStringList page{QStringLiteral("page"), QString::number(sheetPages[n])};
     const QStringList place{QStringLiteral("row"), QStringLiteral("%1,").arg(tile.Row), QStringLiteral("column"),
                             QString::number(tile.Col)};
     int found = 0;

@@ -127,11 +127,14 @@ TEST_F(TemplatePdfTest, HolesStandAtTheirTruePositionsAndTheScaleBarIs50Mm) {
   constexpr int kDpi = 200;
   const SheetLayout sheets = SheetsFor(t_, settings_);
   const double pxPerMm = kDpi / 25.4;
-  for (const int page : {1, 5}) {
+  const std::vector<int> sheetPages = HoleSheetPages(t_, settings_);
+  for (const int sheet : {1, 5}) {
+    // A sheet's key pages follow it.
+    const int page = sheetPages[static_cast<std::size_t>(sheet - 1)];
     const QImage image = PdfPage(file_, page, kDpi);
     ASSERT_FALSE(image.isNull());
     EXPECT_NEAR(image.width() / pxPerMm, 210.0, 0.5);
-    const SheetTile& tile = sheets.Tiles[static_cast<std::size_t>(page - 1)];
+    const SheetTile& tile = sheets.Tiles[static_cast<std::size_t>(sheet - 1)];
     int checked = 0;
     for (std::size_t k = 0; k < t_.Holes.size(); ++k) {
       const MmPoint& h = t_.Holes[k];
@@ -168,10 +171,12 @@ TEST_F(TemplatePdfTest, AlignmentCrossesStandOnEverySeam) {
   constexpr int kDpi = 200;
   const double pxPerMm = kDpi / 25.4;
   const SheetLayout sheets = SheetsFor(t_, settings_);
-  for (const int page : {1, 2}) {
+  const std::vector<int> sheetPages = HoleSheetPages(t_, settings_);
+  for (const int sheet : {1, 2}) {
+    const int page = sheetPages[static_cast<std::size_t>(sheet - 1)];
     const QImage image = PdfPage(file_, page, kDpi);
     ASSERT_FALSE(image.isNull());
-    const SheetTile& tile = sheets.Tiles[static_cast<std::size_t>(page - 1)];
+    const SheetTile& tile = sheets.Tiles[static_cast<std::size_t>(sheet - 1)];
     const std::vector<SheetPoint> marks = AlignmentMarks(sheets, tile);
     ASSERT_GE(marks.size(), 2u);
     for (const SheetPoint& m : marks) {
@@ -199,7 +204,9 @@ TEST_F(TemplatePdfTest, AlignmentCrossesStandOnEverySeam) {
 TEST_F(TemplatePdfTest, HoleNumbersAreTextBesideTheirHolesAndTouchNoOtherNumberOrRing) {
   const SheetLayout sheets = SheetsFor(t_, settings_);
   const double mmPerPt = 25.4 / 72.0;
-  for (const int page : {1, 5}) {
+  const std::vector<int> sheetPages = HoleSheetPages(t_, settings_);
+  for (const int sheet : {1, 5}) {
+    const int page = sheetPages[static_cast<std::size_t>(sheet - 1)];
     const QString html = RunTool(QStringLiteral("pdftotext"),
                                  {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
                                   QStringLiteral("-l"), QString::number(page), file_, QStringLiteral("-")});
@@ -214,7 +221,7 @@ TEST_F(TemplatePdfTest, HoleNumbersAreTextBesideTheirHolesAndTouchNoOtherNumberO
       words.insert({m.captured(5), {m.captured(1).toDouble() * mmPerPt, m.captured(2).toDouble() * mmPerPt,
                                     m.captured(3).toDouble() * mmPerPt, m.captured(4).toDouble() * mmPerPt}});
     }
-    const SheetTile& tile = sheets.Tiles[static_cast<std::size_t>(page - 1)];
+    const SheetTile& tile = sheets.Tiles[static_cast<std::size_t>(sheet - 1)];
     // Inside the page's window of the piece, no number touches another number, nor
     // any hole's ring (0.9 mm round its centre).
     const double windowRight = sheets.WindowLeftOnPaper() + sheets.WindowWidthMm;

@@ -287,11 +287,19 @@ bool TemplateDialog::PagesAccepted() {
   const TemplateSettings s = Settings();
   if (!s.HoleSheets) return true;
   const SheetLayout sheets = SheetsFor(Template(), s);
-  if (SheetPageCount(sheets) <= kSheetPageBound) return true;
-  const QString question = tr("The hole sheets take %1 pages (%2 x %3) and a page key. Make them all?")
-                               .arg(CountText(static_cast<long long>(sheets.Tiles.size())))
-                               .arg(sheets.Rows)
-                               .arg(sheets.Cols);
+  // The keys of the numbers that found no room beside their holes are paper too.
+  const int keyPages = KeyPageCount(Template(), s);
+  if (SheetPageCount(sheets) + keyPages <= kSheetPageBound) return true;
+  const QString question =
+      keyPages == 0 ? tr("The hole sheets take %1 pages (%2 x %3) and a page key. Make them all?")
+                          .arg(CountText(static_cast<long long>(sheets.Tiles.size())))
+                          .arg(sheets.Rows)
+                          .arg(sheets.Cols)
+                    : tr("The hole sheets take %1 pages (%2 x %3), their keys %4 more, and a page key. Make them all?")
+                          .arg(CountText(static_cast<long long>(sheets.Tiles.size())))
+                          .arg(sheets.Rows)
+                          .arg(sheets.Cols)
+                          .arg(CountText(keyPages));
   if (hooks_.AskToGoOn) return hooks_.AskToGoOn(this, question);
   return QMessageBox::question(this, tr("Stitching Template"), question) == QMessageBox::Yes;
 }
