@@ -343,6 +343,9 @@ struct SheetNumbers {
   // The fonts' ascents at full size, in mm: a box's baseline lies this far below its top.
   double AscentMm = 0.0;
   double StrongAscentMm = 0.0;
+  // The threads' start labels ("T3 T7 +2"), one for each hole where threads start, in hole order.
+  std::vector<PlacedLabel> Starts;
+  double StartAscentMm = 0.0;
 };
 
 SheetNumbers PlaceSheetNumbers(const StitchTemplate& t, QPaintDevice* device) {
@@ -383,20 +386,23 @@ SheetNumbers PlaceSheetNumbers(const StitchTemplate& t, QPaintDevice* device) {
     double& at = options.RingRadiiMm[static_cast<std::size_t>(starts[i].Hole)];
     at = std::max(at, r);
   }
-  // The threads' numbers stand left of their start rings, as DrawHoleSheet draws them.
+  // The threads' numbers go first, left of their start rings where there is room,
+  // else round them as a number would, clear of every ring.
   const QFontMetricsF startMetrics(SheetFont(kStrongNumberPoints, true), device);
+  out.StartAscentMm = startMetrics.ascent() * mmPerUnit;
   for (std::size_t i = 0; i < starts.size();) {
     std::size_t j = i;
     while (j < starts.size() && starts[j].Hole == starts[i].Hole) ++j;
-    const MmPoint& c = t.Holes[static_cast<std::size_t>(starts[i].Hole)];
     const double outer = kStartRingMm + kStartRingStepMm * static_cast<double>(std::min(j - i, kMostStartRings) - 1) + 0.3;
     const double w = startMetrics.horizontalAdvance(StartText(starts, i, j)) * mmPerUnit;
-    options.Taken.push_back({c.X - outer - w, c.Y - 1.0 - startMetrics.ascent() * mmPerUnit, w,
-                             (startMetrics.ascent() + startMetrics.descent()) * mmPerUnit});
+    options.Marks.push_back({starts[i].Hole, w, (startMetrics.ascent() + startMetrics.descent()) * mmPerUnit,
+                             -outer - w, -1.0 - out.StartAscentMm});
     i = j;
   }
   options.Scales = {1.0, 0.85, kSmallestNumberScale};
-  out.Labels = PlaceLabels(t.Holes, widths, heightMm, options);
+  LabelLayout placed = PlaceLabelsAndMarks(t.Holes, widths, heightMm, options);
+  out.Labels = std::move(placed.Numbers);
+  out.Starts = std::move(placed.Marks);
   out.UsedLeft = out.UsedRight = t.Holes.front().X;
   out.UsedTop = out.UsedBottom = t.Holes.front().Y;
   auto cover = [&](double l, double top, double r, double b) {
@@ -411,7 +417,8 @@ SheetNumbers PlaceSheetNumbers(const StitchTemplate& t, QPaintDevice* device) {
     const PlacedLabel& l = out.Labels[k];
     if (l.Place != LabelPlace::Key) cover(l.Left, l.Top, l.Left + l.Width, l.Top + l.Height);
   }
-  for (const auto& [left, top, w, h] : options.Taken) cover(left, top, left + w, top + h);
+  for (const PlacedLabel& l : out.Starts)
+    if (l.Place != LabelPlace::Key) cover(l.Left, l.Top, l.Left + l.Width, l.Top + l.Height);
   return out;
 }
 
@@ -584,7 +591,6 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
   squares(Qt::white, kKeyMarkHalfSideMm - 0.14);
   discs(keyMarks, Qt::black, kHoleDotMm);
   // The numbers: one text object for each font and size.
-  const QPointF offset = s.Snap(QPointF(s.Of(1.1), -s.Of(1.0)));
   const double scales[] = {1.0, 0.85, kSmallestNumberScale};
   std::vector<NumberWriter> writers;
   for (const double scale : scales) {
@@ -618,13 +624,12 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
   // Where each thread first comes up: a ring in the thread's colour, one more
   // outside it for each further thread that starts there (three at most, so that
   // a hole where many threads start does not hide its neighbours), and "T3" left
-  // of the hole (the hole's own number stands right of it); past three threads,
-  // "+9" stands for the rest, whose starts the instructions give.
+  // of the hole where there is room (the hole's own number stands right of it),
+  // else where it was placed; past three threads, "+9" stands for the rest, whose
+  // starts the instructions give.
   const std::vector<ThreadStart> starts = ThreadStarts(t);
-  const QFont startFont = SheetFont(5.5, true);
-  const QFontMetricsF startMetrics(startFont, p.device());
-  p.setFont(startFont);
-  for (std::size_t i = 0; i < starts.size();) {
+  QPainterPath startLeaders;
+  for (std::size_t i = 0, group = 0; i < starts.size(); ++group) {
     std::size_t j = i;
     while (j < starts.size() && starts[j].Hole == starts[i].Hole) ++j;
     const int k = starts[i].Hole;
@@ -641,13 +646,23 @@ void DrawHoleSheet(QPainter& p, const PageScale& s, const StitchTemplate& t,
         p.setPen(PenMm(s, Qt::black, 0.06));
         p.drawEllipse(c, s.Of(r + 0.18), s.Of(r + 0.18));
       }
-      const QString text = StartText(starts, i, j);
-      const double outer = kStartRingMm + kStartRingStepMm * static_cast<double>(shown - 1) + 0.3;
-      p.setPen(Qt::black);
-      p.drawText(QPointF(c.x() - s.Of(outer) - startMetrics.horizontalAdvance(text), c.y() + offset.y()), text);
+      const PlacedLabel label = group < placedNumbers.Starts.size() ? placedNumbers.Starts[group] : PlacedLabel{};
+      if (label.Place != LabelPlace::Key) {
+        p.setPen(Qt::black);
+        p.setFont(SheetFont(kStrongNumberPoints * label.Scale, true));
+        p.drawText(s.Device(onPaper({label.Left, label.Top + placedNumbers.StartAscentMm * label.Scale})),
+                   StartText(starts, i, j));
+        if (label.Place == LabelPlace::Leader) {
+          startLeaders.moveTo(s.Device(onPaper(label.LeaderFrom)));
+          startLeaders.lineTo(s.Device(onPaper(label.LeaderTo)));
+        }
+      }
     }
     i = j;
   }
+  p.setPen(PenMm(s, Qt::black, 0.08));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(startLeaders);
   p.restore();
 }
 

@@ -160,5 +160,28 @@ TEST(LabelPlacementTest, CrowdingMovesShrinksLeadsThenKeys) {
   EXPECT_EQ(r.Keyed, 0) << "above and below the row there is room";
 }
 
+// A mark's label (a thread's "T3") is placed before the numbers: where its first
+// place would touch a neighbour's ring it moves round its hole like a number, and
+// the numbers then keep clear of it.
+TEST(LabelPlacementTest, AMarkLabelGoesFirstAndTouchesNoRing) {
+  LabelOptions options;
+  const std::vector<MmPoint> holes{{10, 10}, {6.5, 10}, {13.5, 10}};
+  // Left of hole 0, clear of its own ring but on hole 1's.
+  options.Marks.push_back({0, 2.0, kHeightMm, -1.2 - 2.0, -kHeightMm / 2});
+  const LabelLayout placed = PlaceLabelsAndMarks(holes, std::vector<double>(holes.size(), 0.9), kHeightMm, options);
+  ASSERT_EQ(placed.Marks.size(), 1u);
+  const PlacedLabel& mark = placed.Marks[0];
+  ASSERT_NE(mark.Place, LabelPlace::Key);
+  EXPECT_NE(mark.Left, 10 - 3.2) << "its first place touches hole 1's ring";
+  std::vector<PlacedLabel> all = placed.Numbers;
+  all.push_back(mark);
+  const Overlaps o = Count(holes, all, options.RingRadiusMm);
+  EXPECT_EQ(o.LabelLabel + o.LabelRing + o.LeaderRing, 0);
+  // With room, the first place stands.
+  options.Marks[0] = {0, 1.0, kHeightMm, -1.2 - 1.0, -kHeightMm / 2};
+  const LabelLayout roomy = PlaceLabelsAndMarks({{10, 10}}, {0.9}, kHeightMm, options);
+  EXPECT_DOUBLE_EQ(roomy.Marks[0].Left, 10 - 2.2);
+}
+
 }  // namespace
 }  // namespace vantrel

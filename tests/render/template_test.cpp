@@ -268,7 +268,8 @@ TEST(RenderTemplateTest, TheLargestPatternsNumbersTouchNothingAtTheStartSize) {
     const auto first = static_cast<std::size_t>(sheetPages[n] - 1);
     const std::size_t end =
         n + 1 < sheetPages.size() ? static_cast<std::size_t>(sheetPages[n + 1] - 1) : pages.size() - 1;
-    const SheetLabelCount count = CountSheetLabels(pages[first], layout, tile, t.Holes, false);
+    // The threads' start labels ("T3", "+2") with the numbers.
+    const SheetLabelCount count = CountSheetLabels(pages[first], layout, tile, t.Holes, true);
     touching += count.Touching;
     onRing += count.OnRing;
     // Where each number of this sheet stands: beside its hole or in the key as

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -248,6 +249,8 @@ TEST_F(TemplatePdfTest, HoleNumbersAreTextBesideTheirHolesAndTouchNoOtherNumberO
     }
     EXPECT_EQ(touching, 0) << "page " << page;
     EXPECT_EQ(onRing, 0) << "page " << page;
+    std::set<int> startHoles;
+    for (const ThreadStart& start : ThreadStarts(t_)) startHoles.insert(start.Hole);
     int checked = 0, emphasised = 0;
     for (std::size_t k = 1; k < t_.Holes.size(); ++k) {
       const MmPoint& h = t_.Holes[k];
@@ -257,13 +260,15 @@ TEST_F(TemplatePdfTest, HoleNumbersAreTextBesideTheirHolesAndTouchNoOtherNumberO
       const double x = sheets.WindowLeftOnPaper() + h.X - tile.Left;
       const double y = sheets.WindowTopOnPaper() + h.Y - tile.Top;
       // Where there is room, right of the hole on a baseline 1 mm above it; where
-      // not, elsewhere round it or at the end of a short leader.
+      // not, elsewhere round it or at the end of a short leader, outside a thread's
+      // start ring where it has one.
       const auto [first, last] = words.equal_range(QString::number(k + 1));
+      const double reach = startHoles.count(static_cast<int>(k)) > 0 ? 7.5 : 5.0;
       const bool found = std::any_of(first, last, [&](const auto& w) {
         const Box& b = w.second;
         const double dx = std::max({b.Left - x, 0.0, x - b.Right});
         const double dy = std::max({b.Top - y, 0.0, y - b.Bottom});
-        return std::hypot(dx, dy) < 5.0;
+        return std::hypot(dx, dy) < reach;
       });
       EXPECT_TRUE(found) << "hole " << k + 1 << " on page " << page;
       ++checked;

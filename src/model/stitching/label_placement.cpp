@@ -95,12 +95,15 @@ class Grid {
 
 }  // namespace
 
-std::vector<PlacedLabel> PlaceLabels(const std::vector<MmPoint>& holes, const std::vector<double>& widthsMm,
-                                     double heightMm, const LabelOptions& options) {
-  std::vector<PlacedLabel> placed(holes.size());
-  if (holes.empty()) return placed;
+LabelLayout PlaceLabelsAndMarks(const std::vector<MmPoint>& holes, const std::vector<double>& widthsMm,
+                                double heightMm, const LabelOptions& options) {
+  LabelLayout result;
+  std::vector<PlacedLabel>& placed = result.Numbers;
+  placed.resize(holes.size());
+  if (holes.empty()) return result;
   double widest = heightMm;
   for (double w : widthsMm) widest = std::max(widest, w);
+  for (const MarkLabel& m : options.Marks) widest = std::max({widest, m.WidthMm, m.HeightMm});
   const auto ringOf = [&](std::size_t k) {
     return k < options.RingRadiiMm.size() ? options.RingRadiiMm[k] : options.RingRadiusMm;
   };
@@ -167,24 +170,20 @@ std::vector<PlacedLabel> PlaceLabels(const std::vector<MmPoint>& holes, const st
     const double top = dy > 0.3 ? y : dy < -0.3 ? y - h : y - h / 2;
     return Box{left, top, left + w, top + h};
   };
-  for (std::size_t k = 0; k < holes.size(); ++k) {
-    const MmPoint& c = holes[k];
-    const int own = static_cast<int>(k);
-    const double ownRing = ringOf(k);
-    const double width = k < widthsMm.size() ? widthsMm[k] : widest;
-    PlacedLabel& out = placed[k];
+  // One label round hole `own`: at `first` where given and clear, else on the first
+  // side with room, largest size first, else on a leader; its box then taken.
+  auto placeOne = [&](int own, double width, double height, const Box* first) {
+    const MmPoint& c = holes[static_cast<std::size_t>(own)];
+    const double ownRing = ringOf(static_cast<std::size_t>(own));
+    PlacedLabel out;
     bool done = false;
-    if (k < options.FirstTopMm.size()) {
-      const Box b{c.X + options.FirstLeftMm, c.Y + options.FirstTopMm[k], c.X + options.FirstLeftMm + width,
-                  c.Y + options.FirstTopMm[k] + heightMm};
-      if (clear(b)) {
-        out = {LabelPlace::Beside, b.L, b.T, width, heightMm, 1.0, {}, {}};
-        done = true;
-      }
+    if (first != nullptr && clear(*first)) {
+      out = {LabelPlace::Beside, first->L, first->T, width, height, 1.0, {}, {}};
+      done = true;
     }
     for (std::size_t s = 0; !done && s < options.Scales.size(); ++s) {
       const double scale = options.Scales[s];
-      const double w = width * scale, h = heightMm * scale;
+      const double w = width * scale, h = height * scale;
       for (const auto& side : kSides) {
         const Box b = boxAt(c, side[0], side[1], ownRing + gap, w, h);
         if (clear(b)) {
@@ -193,11 +192,10 @@ std::vector<PlacedLabel> PlaceLabels(const std::vector<MmPoint>& holes, const st
           break;
         }
       }
-      if (done) break;
     }
     for (std::size_t s = 0; !done && s < options.Scales.size(); ++s) {
       const double scale = options.Scales[s];
-      const double w = width * scale, h = heightMm * scale;
+      const double w = width * scale, h = height * scale;
       for (const auto& side : kSides) {
         const double reach = ownRing + gap + options.LeaderMm;
         const Box b = boxAt(c, side[0], side[1], reach, w, h);
@@ -214,14 +212,38 @@ std::vector<PlacedLabel> PlaceLabels(const std::vector<MmPoint>& holes, const st
         }
       }
     }
-    if (!done) {
-      out = PlacedLabel{};
-      continue;
-    }
+    if (!done) return PlacedLabel{};
     boxes.push_back({out.Left, out.Top, out.Left + out.Width, out.Top + out.Height});
     labels.Add(boxes.back(), static_cast<int>(boxes.size() - 1));
+    return out;
+  };
+  for (const MarkLabel& m : options.Marks) {
+    if (m.Hole < 0 || static_cast<std::size_t>(m.Hole) >= holes.size()) {
+      result.Marks.emplace_back();
+      continue;
+    }
+    const MmPoint& c = holes[static_cast<std::size_t>(m.Hole)];
+    const Box first{c.X + m.FirstLeftMm, c.Y + m.FirstTopMm, c.X + m.FirstLeftMm + m.WidthMm,
+                    c.Y + m.FirstTopMm + m.HeightMm};
+    result.Marks.push_back(placeOne(m.Hole, m.WidthMm, m.HeightMm, &first));
   }
-  return placed;
+  for (std::size_t k = 0; k < holes.size(); ++k) {
+    const MmPoint& c = holes[k];
+    const double width = k < widthsMm.size() ? widthsMm[k] : widest;
+    if (k < options.FirstTopMm.size()) {
+      const Box first{c.X + options.FirstLeftMm, c.Y + options.FirstTopMm[k], c.X + options.FirstLeftMm + width,
+                      c.Y + options.FirstTopMm[k] + heightMm};
+      placed[k] = placeOne(static_cast<int>(k), width, heightMm, &first);
+    } else {
+      placed[k] = placeOne(static_cast<int>(k), width, heightMm, nullptr);
+    }
+  }
+  return result;
+}
+
+std::vector<PlacedLabel> PlaceLabels(const std::vector<MmPoint>& holes, const std::vector<double>& widthsMm,
+                                     double heightMm, const LabelOptions& options) {
+  return PlaceLabelsAndMarks(holes, widthsMm, heightMm, options).Numbers;
 }
 
 }  // namespace vantrel

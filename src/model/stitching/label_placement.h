@@ -12,6 +12,16 @@
 
 namespace vantrel {
 
+/** A mark's label, such as "T3" beside a thread's start ring: placed as a number is, before any number. */
+struct MarkLabel {
+  int Hole = 0;
+  double WidthMm = 0.0;
+  double HeightMm = 0.0;
+  /** Where it goes first when there is room: its box's top-left corner from the hole. */
+  double FirstLeftMm = 0.0;
+  double FirstTopMm = 0.0;
+};
+
 struct LabelOptions {
   /** A ring's outer radius, its line included. */
   double RingRadiusMm = 1.0;
@@ -32,6 +42,8 @@ struct LabelOptions {
   std::vector<double> FirstTopMm;
   /** How far from its hole a number on a leader line may stand. */
   double LeaderMm = 3.0;
+  /** Labels of marks, placed first, in this order, clear of every ring and of one another. */
+  std::vector<MarkLabel> Marks;
 };
 
 enum class LabelPlace { Beside, Leader, Key };
@@ -57,5 +69,16 @@ struct PlacedLabel {
  */
 std::vector<PlacedLabel> PlaceLabels(const std::vector<MmPoint>& holes, const std::vector<double>& widthsMm,
                                      double heightMm, const LabelOptions& options);
+
+struct LabelLayout {
+  /** Hole by hole. */
+  std::vector<PlacedLabel> Numbers;
+  /** As options.Marks; LabelPlace::Key for a mark that found no room. */
+  std::vector<PlacedLabel> Marks;
+};
+
+/** PlaceLabels with the options' marks placed first. */
+LabelLayout PlaceLabelsAndMarks(const std::vector<MmPoint>& holes, const std::vector<double>& widthsMm,
+                                double heightMm, const LabelOptions& options);
 
 }  // namespace vantrel
