@@ -41,6 +41,10 @@ inline std::vector<std::vector<PdfWord>> PdfWordsByPage(const QString& bboxOutpu
 struct SheetLabelCount {
   /** Labels inside the page's window. */
   long long Labels = 0;
+  /** The hole numbers among them. */
+  std::vector<int> Numbers;
+  /** The labels that touch something, with their place on the paper, for the failure's message. */
+  QStringList Faults;
   /** Pairs of them whose boxes overlap. */
   long long Touching = 0;
   /** Labels that reach into a hole's ring, `ringMm` round its centre. */
@@ -67,10 +71,18 @@ inline SheetLabelCount CountSheetLabels(const std::vector<PdfWord>& page, const 
       boxes.push_back(w);
   SheetLabelCount count;
   count.Labels = static_cast<long long>(boxes.size());
+  for (const PdfWord& w : boxes)
+    if (number.match(w.Text).hasMatch()) count.Numbers.push_back(w.Text.toInt());
   std::sort(boxes.begin(), boxes.end(), [](const PdfWord& a, const PdfWord& b) { return a.Left < b.Left; });
   for (std::size_t i = 0; i < boxes.size(); ++i)
     for (std::size_t j = i + 1; j < boxes.size() && boxes[j].Left < boxes[i].Right; ++j)
-      count.Touching += boxes[i].Top < boxes[j].Bottom && boxes[j].Top < boxes[i].Bottom;
+      if (boxes[i].Top < boxes[j].Bottom && boxes[j].Top < boxes[i].Bottom) {
+        ++count.Touching;
+        count.Faults << QStringLiteral("%1 on %2 at %3, %4 mm")
+                            .arg(boxes[i].Text, boxes[j].Text)
+                            .arg(boxes[i].Left, 0, 'f', 1)
+                            .arg(boxes[i].Top, 0, 'f', 1);
+      }
   constexpr double kWidestLabelMm = 8.0;
   for (const MmPoint& h : holes) {
     const double x = left + h.X - tile.Left, y = top + h.Y - tile.Top;
@@ -80,7 +92,14 @@ inline SheetLabelCount CountSheetLabels(const std::vector<PdfWord>& page, const 
          b != boxes.end() && b->Left <= x + ringMm; ++b) {
       const double dx = std::max({b->Left - x, 0.0, x - b->Right});
       const double dy = std::max({b->Top - y, 0.0, y - b->Bottom});
-      count.OnRing += std::hypot(dx, dy) < ringMm;
+      if (std::hypot(dx, dy) < ringMm) {
+        ++count.OnRing;
+        count.Faults << QStringLiteral("%1 on the ring of hole %2 at %3, %4 mm")
+                            .arg(b->Text)
+                            .arg(&h - holes.data() + 1)
+                            .arg(x, 0, 'f', 1)
+                            .arg(y, 0, 'f', 1);
+      }
     }
   }
   return count;

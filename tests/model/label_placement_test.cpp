@@ -13,6 +13,7 @@
 #include "model/editor/element_types.h"
 #include "model/stitching/label_placement.h"
 #include "model/stitching/stitch_template.h"
+#include "full_cell_design.h"
 
 namespace vantrel {
 namespace {
@@ -90,18 +91,6 @@ TEST(LabelPlacementTest, TheLargestPatternCrowdedAt400MmHasNoOverlaps) {
   EXPECT_EQ(o.LabelRing, 0);
   EXPECT_EQ(o.LeaderRing, 0);
   std::cout << t.Holes.size() << " holes, " << o.Keyed << " numbers in the key\n";
-}
-
-Design FullCell(int type) {
-  Design d = StartDesign();
-  d.ElementType = static_cast<std::int16_t>(type);
-  d.RimPoints = type == kCircleType ? 24 : 0;
-  d.PatternRows = d.PatternCols = 1;
-  d.Cells.assign(1, true);
-  // A circle step takes the rim point count as its line count.
-  const std::int16_t lines = type == kCircleType ? d.RimPoints : 12;
-  for (int a = 0; a < AreaCountOf(d); ++a) d.Fills.push_back({static_cast<std::int16_t>(a), 0x0000FF, lines});
-  return d;
 }
 
 class LabelPlacementTypeTest : public ::testing::TestWithParam<int> {};
