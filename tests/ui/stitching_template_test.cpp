@@ -41,6 +41,8 @@
 #include "render/template_document.h"
 #include "render/template_size.h"
 #include "ui/stitching/template_print.h"
+#include "full_cell_design.h"
+#include "pdf_words.h"
 #include "small_disk.h"
 
 namespace vantrel {
@@ -588,6 +590,56 @@ TEST(TemplateStartSizeTest, TheLargestPatternStartsWithinThePagesAndSaysWhatLegi
   EXPECT_TRUE(dialog.Facts()->text().contains(LegibilityNote(size))) << dialog.Facts()->text().toStdString();
   EXPECT_LE(SheetPageCount(SheetsFor(dialog.Template(), dialog.Settings())), kSheetPageBound);
   EXPECT_NEAR(dialog.SpacingBox()->value(), dialog.Template().SmallestSpacingMm, 0.005);
+}
+
+// A 10 x 10 pattern in the window: the dialog starts at a legible size, its width and
+// spacing fields show it, no warning or note shows, and the PDF its button saves
+// reads back with no label on another or on a ring.
+TEST(TemplateStartSizeTest, ATenByTenPatternStartsLegibleAndItsSheetsReadBackClear) {
+  if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  Design d = FullCell(0);
+  d.PatternRows = d.PatternCols = 10;
+  d.Cells.assign(100, true);
+  TemplateDialog dialog(d, QStringLiteral("ten"));
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("ten.pdf"));
+  QStringList told;
+  TemplateDialog::Hooks hooks;
+  hooks.AskSaveName = [&](QWidget*, const QString&, const QString&, const QString&) { return file; };
+  hooks.ShowError = [&](QWidget*, const QString& message) { told << message; };
+  hooks.AskToGoOn = [&](QWidget*, const QString& question) {
+    told << question;
+    return false;
+  };
+  dialog.SetHooks(hooks);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const TemplateSize size = DefaultTemplateSize(d, dialog.Settings());
+  ASSERT_FALSE(size.BelowLegible);
+  EXPECT_TRUE(dialog.ByWidth()->isChecked());
+  EXPECT_NEAR(dialog.WidthBox()->value(), size.WidthMm, 0.05);
+  EXPECT_GT(dialog.WidthBox()->value(), kUsualWidthMm);
+  EXPECT_GE(dialog.SpacingBox()->value(), kLegibleSpacingMm - 0.005);
+  EXPECT_NEAR(dialog.SpacingBox()->value(), dialog.Template().SmallestSpacingMm, 0.005);
+  EXPECT_FALSE(dialog.SpacingWarning()->isVisibleTo(&dialog)) << dialog.SpacingWarning()->text().toStdString();
+  EXPECT_FALSE(dialog.Facts()->text().contains(QStringLiteral("can be read"))) << dialog.Facts()->text().toStdString();
+
+  QTest::mouseClick(dialog.SavePdfButton(), Qt::LeftButton);
+  EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char(' ')).toStdString();
+  const StitchTemplate& t = dialog.Template();
+  const TemplateSettings settings = dialog.Settings();
+  const SheetLayout layout = SheetsFor(t, settings);
+  const std::vector<std::vector<PdfWord>> pages =
+      PdfWordsByPage(RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")}));
+  ASSERT_EQ(static_cast<int>(pages.size()), TemplatePageCount(t, settings));
+  const std::vector<int> sheetPages = HoleSheetPages(t, settings);
+  ASSERT_EQ(sheetPages.size(), layout.Tiles.size());
+  for (std::size_t n = 0; n < layout.Tiles.size(); ++n) {
+    const SheetLabelCount count =
+        CountSheetLabels(pages[static_cast<std::size_t>(sheetPages[n] - 1)], layout, layout.Tiles[n], t.Holes);
+    EXPECT_GT(count.Labels, 0) << "sheet " << n + 1;
+    EXPECT_EQ(count.Touching + count.OnRing, 0) << count.Faults.join(QStringLiteral("; ")).toStdString();
+  }
 }
 
 TEST_F(TemplateDialogTest, OneCellAloneIsChosenInTheDialog) {
