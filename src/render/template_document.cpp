@@ -1184,8 +1184,22 @@ QByteArray TemplateSvg(const StitchTemplate& t) {
   QXmlStreamWriter xml(&bytes);
   xml.setAutoFormatting(true);
   const double b = kSheetBorderMm;
+  // The numbers stand as on the PDF's sheets; those that find no room are listed
+  // in a key under the card, their holes marked with a square.
+  const SheetNumbers numbers = PlaceSheetNumbers(t);
+  std::vector<KeyEntry> keyed;
+  for (std::size_t k = 0; k < t.Holes.size() && k < numbers.Labels.size(); ++k)
+    if (numbers.Labels[k].Place == LabelPlace::Key) keyed.push_back({static_cast<int>(k), t.Holes[k].X, t.Holes[k].Y});
+  const double charMm = kKeyPoints * 0.61 * kMmPerInch / 72.0;
+  const int numberChars = static_cast<int>(QString::number(std::max<std::size_t>(t.Holes.size(), 1)).size());
+  const int placeChars = static_cast<int>(QString::number(std::max(t.WidthMm, t.HeightMm), 'f', 1).size());
+  const double entryMm = (numberChars + 2 * placeChars + 2) * charMm + kKeyColumnGapMm;
+  const auto keyColumns = static_cast<std::size_t>(std::max(1.0, std::floor((t.WidthMm + 2 * b - 2.0) / entryMm)));
+  const std::size_t keyRows = (keyed.size() + keyColumns - 1) / keyColumns;
+  const double keyTop = t.HeightMm + b + 2.0;
+  const double keyMm = keyed.empty() ? 0.0 : 2.0 + kKeyHeadingMm + static_cast<double>(keyRows) * kKeyRowMm + 2.0;
   const QString w = QString::number(t.WidthMm + 2 * b, 'f', 3);
-  const QString h = QString::number(t.HeightMm + 2 * b, 'f', 3);
+  const QString h = QString::number(t.HeightMm + 2 * b + keyMm, 'f', 3);
   auto mm = [](double v) { return QString::number(v, 'f', 3); };
   xml.writeStartDocument();
   xml.writeStartElement(QStringLiteral("svg"));
@@ -1262,6 +1276,7 @@ QByteArray TemplateSvg(const StitchTemplate& t) {
   xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
   xml.writeAttribute(QStringLiteral("stroke-width"), QStringLiteral("0.3"));
   const std::vector<ThreadStart> starts = ThreadStarts(t);
+  std::size_t group = 0;
   for (std::size_t i = 0; i < starts.size();) {
     std::size_t j = i;
     while (j < starts.size() && starts[j].Hole == starts[i].Hole) ++j;
@@ -1276,14 +1291,19 @@ QByteArray TemplateSvg(const StitchTemplate& t) {
       xml.writeAttribute(QStringLiteral("stroke"),
                          ColourName(t.Families[static_cast<std::size_t>(starts[m].Family)].LineColor));
     }
-    const double outer = kStartRingMm + kStartRingStepMm * static_cast<double>(shown - 1) + 0.3;
+    // "T3" where the sheets' placement put it, clear of every ring and number.
+    const PlacedLabel label = group < numbers.Starts.size() ? numbers.Starts[group] : PlacedLabel{};
+    ++group;
+    if (label.Place == LabelPlace::Key) {
+      i = j;
+      continue;
+    }
     xml.writeStartElement(QStringLiteral("text"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("start-at-%1").arg(starts[i].Hole + 1));
-    xml.writeAttribute(QStringLiteral("x"), mm(c.X - outer));
-    xml.writeAttribute(QStringLiteral("y"), mm(c.Y - 0.8));
-    xml.writeAttribute(QStringLiteral("text-anchor"), QStringLiteral("end"));
-    xml.writeAttribute(QStringLiteral("font-family"), QStringLiteral("sans-serif"));
-    xml.writeAttribute(QStringLiteral("font-size"), QStringLiteral("1.6"));
+    xml.writeAttribute(QStringLiteral("x"), mm(label.Left));
+    xml.writeAttribute(QStringLiteral("y"), mm(label.Top + numbers.StartAscentMm * label.Scale));
+    xml.writeAttribute(QStringLiteral("font-family"), QStringLiteral("Liberation Sans, Arial, sans-serif"));
+    xml.writeAttribute(QStringLiteral("font-size"), mm(kStrongNumberPoints * label.Scale * kMmPerInch / 72.0));
     xml.writeAttribute(QStringLiteral("font-weight"), QStringLiteral("bold"));
     xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("#000000"));
     xml.writeAttribute(QStringLiteral("stroke"), QStringLiteral("none"));
@@ -1296,17 +1316,86 @@ QByteArray TemplateSvg(const StitchTemplate& t) {
   xml.writeStartElement(QStringLiteral("g"));
   xml.writeAttribute(QStringLiteral("id"), QStringLiteral("numbers"));
   layer(QStringLiteral("numbers"));
-  xml.writeAttribute(QStringLiteral("font-family"), QStringLiteral("sans-serif"));
-  xml.writeAttribute(QStringLiteral("font-size"), QStringLiteral("1.6"));
+  xml.writeAttribute(QStringLiteral("font-family"), QStringLiteral("Liberation Sans, Arial, sans-serif"));
   xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("#000000"));
-  for (std::size_t k = 0; k < t.Holes.size(); ++k) {
+  std::vector<std::size_t> leaderLines;
+  for (std::size_t k = 0; k < t.Holes.size() && k < numbers.Labels.size(); ++k) {
+    const PlacedLabel& l = numbers.Labels[k];
+    if (l.Place == LabelPlace::Key) continue;
+    const bool strong = (k + 1) % 10 == 0;
     xml.writeStartElement(QStringLiteral("text"));
-    xml.writeAttribute(QStringLiteral("x"), mm(t.Holes[k].X + 0.8));
-    xml.writeAttribute(QStringLiteral("y"), mm(t.Holes[k].Y - 0.8));
+    xml.writeAttribute(QStringLiteral("x"), mm(l.Left));
+    xml.writeAttribute(QStringLiteral("y"), mm(l.Top + (strong ? numbers.StrongAscentMm : numbers.AscentMm) * l.Scale));
+    const double points = (strong ? kStrongNumberPoints : kNumberPoints) * l.Scale;
+    xml.writeAttribute(QStringLiteral("font-size"), mm(points * kMmPerInch / 72.0));
+    if (strong) xml.writeAttribute(QStringLiteral("font-weight"), QStringLiteral("bold"));
     xml.writeCharacters(QString::number(k + 1));
     xml.writeEndElement();
+    if (l.Place == LabelPlace::Leader) leaderLines.push_back(k);
+  }
+  // The leaders as lines: paths are the stitches' alone.
+  for (const std::size_t k : leaderLines) {
+    const PlacedLabel& l = numbers.Labels[k];
+    xml.writeEmptyElement(QStringLiteral("line"));
+    xml.writeAttribute(QStringLiteral("x1"), mm(l.LeaderFrom.X));
+    xml.writeAttribute(QStringLiteral("y1"), mm(l.LeaderFrom.Y));
+    xml.writeAttribute(QStringLiteral("x2"), mm(l.LeaderTo.X));
+    xml.writeAttribute(QStringLiteral("y2"), mm(l.LeaderTo.Y));
+    xml.writeAttribute(QStringLiteral("stroke"), QStringLiteral("#000000"));
+    xml.writeAttribute(QStringLiteral("stroke-width"), QStringLiteral("0.08"));
   }
   xml.writeEndElement();
+
+  if (!keyed.empty()) {
+    // The key: a square on each of its holes, and the table under the card, each
+    // column top to bottom.
+    xml.writeStartElement(QStringLiteral("g"));
+    xml.writeAttribute(QStringLiteral("id"), QStringLiteral("key"));
+    layer(QStringLiteral("key"));
+    xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("#000000"));
+    for (const KeyEntry& e : keyed) {
+      xml.writeEmptyElement(QStringLiteral("rect"));
+      xml.writeAttribute(QStringLiteral("id"), QStringLiteral("key-mark-%1").arg(e.Hole + 1));
+      xml.writeAttribute(QStringLiteral("x"), mm(e.XMm - kKeyMarkHalfSideMm));
+      xml.writeAttribute(QStringLiteral("y"), mm(e.YMm - kKeyMarkHalfSideMm));
+      xml.writeAttribute(QStringLiteral("width"), mm(2 * kKeyMarkHalfSideMm));
+      xml.writeAttribute(QStringLiteral("height"), mm(2 * kKeyMarkHalfSideMm));
+      xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
+      xml.writeAttribute(QStringLiteral("stroke"), QStringLiteral("#000000"));
+      xml.writeAttribute(QStringLiteral("stroke-width"), QStringLiteral("0.12"));
+    }
+    auto text = [&](double x, double y, double sizeMm, const QString& family, const QString& words) {
+      xml.writeStartElement(QStringLiteral("text"));
+      xml.writeAttribute(QStringLiteral("x"), mm(x));
+      xml.writeAttribute(QStringLiteral("y"), mm(y));
+      xml.writeAttribute(QStringLiteral("font-family"), family);
+      xml.writeAttribute(QStringLiteral("font-size"), mm(sizeMm));
+      xml.writeCharacters(words);
+      xml.writeEndElement();
+    };
+    const QString sans = QStringLiteral("Liberation Sans, Arial, sans-serif");
+    text(-b + 1.0, keyTop + 3.5, 2.8, sans, Tr("Key"));
+    text(-b + 1.0, keyTop + 7.0, 2.1, sans,
+         Tr("Holes marked with a square, by number: x and y in mm from the piece's top-left corner, %1 mm in "
+            "from the card's")
+             .arg(b, 0, 'f', 0));
+    const QString mono = QStringLiteral("DejaVu Sans Mono, monospace");
+    const double keyPointsMm = kKeyPoints * kMmPerInch / 72.0;
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+      const KeyEntry& e = keyed[i];
+      const double x = -b + 1.0 + static_cast<double>(i / keyRows) * entryMm;
+      const double y = keyTop + 2.0 + kKeyHeadingMm + static_cast<double>(i % keyRows) * kKeyRowMm + keyPointsMm;
+      xml.writeStartElement(QStringLiteral("text"));
+      xml.writeAttribute(QStringLiteral("id"), QStringLiteral("key-%1").arg(e.Hole + 1));
+      xml.writeAttribute(QStringLiteral("x"), mm(x));
+      xml.writeAttribute(QStringLiteral("y"), mm(y));
+      xml.writeAttribute(QStringLiteral("font-family"), mono);
+      xml.writeAttribute(QStringLiteral("font-size"), mm(keyPointsMm));
+      xml.writeCharacters(QStringLiteral("%1 %2 %3").arg(e.Hole + 1).arg(e.XMm, 0, 'f', 1).arg(e.YMm, 0, 'f', 1));
+      xml.writeEndElement();
+    }
+    xml.writeEndElement();
+  }
   xml.writeEndElement();
   xml.writeEndDocument();
   return bytes;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <set>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -226,7 +227,11 @@ TEST(RenderTemplateTest, TheSvgMarksWhereEachThreadFirstComesUp) {
       ASSERT_NE(label, labels.end()) << "hole " << st.Hole + 1;
       EXPECT_TRUE(label->second.first.split(QLatin1Char(' ')).contains(QStringLiteral("T%1").arg(st.Thread)))
           << label->second.first.toStdString();
-      EXPECT_LT(label->second.second, hole.x() - 1.8);
+      // Beside the start ring, outside it: left of the hole where there is room.
+      const QRectF box = renderer.boundsOnElement(QStringLiteral("start-at-%1").arg(st.Hole + 1));
+      const double dx = std::max({box.left() - hole.x(), 0.0, hole.x() - box.right()});
+      const double dy = std::max({box.top() - hole.y(), 0.0, hole.y() - box.bottom()});
+      EXPECT_GE(std::hypot(dx, dy), 1.8) << "hole " << st.Hole + 1;
     }
     EXPECT_EQ(rings.size(), shown);
   }
@@ -375,6 +380,62 @@ TEST(RenderTemplateTest, TheSvgsGroupsAreInkscapeLayers) {
   if (rsvg.ExitCode == -1) GTEST_SKIP() << "rsvg-convert is not installed";
   EXPECT_EQ(rsvg.ExitCode, 0) << rsvg.Output.toStdString();
   EXPECT_FALSE(QImage(dir.filePath(QStringLiteral("t.png"))).isNull());
+}
+
+// A crowded piece's SVG: every hole has its number once, in the numbers layer or
+// in the key layer's table ("number x y", mm from the piece's corner, which finds
+// the hole's circle), and each keyed hole a square in the key layer.
+TEST(RenderTemplateTest, TheSvgKeysTheNumbersThatFindNoRoom) {
+  StitchOptions options;
+  options.WidthMm = 1000.0;
+  const StitchTemplate t = BuildStitchTemplate(LargestDesign(), options);
+  const QByteArray svg = TemplateSvg(t);
+  std::map<int, QPointF> holes;
+  std::map<int, int> numbered;
+  std::set<int> squares;
+  QString layer;
+  int keyed = 0, beside = 0, astray = 0;
+  QXmlStreamReader xml(svg);
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    const QXmlStreamAttributes a = xml.attributes();
+    const QString id = a.value(QStringLiteral("id")).toString();
+    if (xml.name() == QLatin1String("g")) layer = id;
+    if (layer == QLatin1String("holes") && xml.name() == QLatin1String("circle"))
+      holes[id.mid(5).toInt()] = QPointF(a.value(QStringLiteral("cx")).toDouble(), a.value(QStringLiteral("cy")).toDouble());
+    if (layer == QLatin1String("key") && xml.name() == QLatin1String("rect")) squares.insert(id.mid(9).toInt());
+    if (xml.name() != QLatin1String("text")) continue;
+    const QString words = xml.readElementText();
+    if (layer == QLatin1String("numbers")) {
+      ++numbered[words.toInt()];
+      ++beside;
+    }
+    if (layer != QLatin1String("key") || !id.startsWith(QLatin1String("key-"))) continue;
+    const QStringList parts = words.split(QLatin1Char(' '));
+    ASSERT_EQ(parts.size(), 3) << words.toStdString();
+    const int hole = parts[0].toInt();
+    ++numbered[hole];
+    ++keyed;
+    const QPointF at = holes.at(hole);
+    astray += std::hypot(parts[1].toDouble() - at.x(), parts[2].toDouble() - at.y()) > 0.075;
+    EXPECT_TRUE(squares.count(hole)) << "hole " << hole << " has no square";
+  }
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  ASSERT_EQ(holes.size(), t.Holes.size());
+  int missing = 0, twice = 0;
+  for (const auto& [hole, at] : holes) {
+    const auto it = numbered.find(hole);
+    missing += it == numbered.end();
+    twice += it != numbered.end() && it->second > 1;
+  }
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(twice, 0);
+  EXPECT_EQ(astray, 0);
+  EXPECT_GT(keyed, 0);
+  EXPECT_GT(beside, 0);
+  EXPECT_EQ(squares.size(), static_cast<std::size_t>(keyed));
+  QSvgRenderer renderer(svg);
+  EXPECT_TRUE(renderer.isValid());
 }
 
 // The instructions name each colour beside its code, as the maker asks for thread.
