@@ -803,9 +803,18 @@ void DrawPageKey(QPainter& p, const PageScale& s, const StitchTemplate& t, const
     }
     if (fits) break;
   }
-  p.setPen(Qt::black);
+  // Each label on a clear ground, so that the piece's lines never run through it.
   p.setFont(SheetFont(points));
-  for (std::size_t i = 0; i < boxes.size(); ++i) p.drawText(boxes[i], Qt::AlignCenter, label(i));
+  const QFontMetricsF metrics(p.font(), p.device());
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const QRectF text = metrics.boundingRect(boxes[i], Qt::AlignCenter, label(i));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 220));
+    p.drawRect(text.adjusted(-s.Of(0.8), -s.Of(0.4), s.Of(0.8), s.Of(0.4)));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(Qt::black);
+    p.drawText(boxes[i], Qt::AlignCenter, label(i));
+  }
 }
 
 /**
