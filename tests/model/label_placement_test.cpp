@@ -149,6 +149,21 @@ TEST(LabelPlacementTest, CrowdingMovesShrinksLeadsThenKeys) {
   EXPECT_EQ(r.Keyed, 0) << "above and below the row there is room";
 }
 
+// With its four straight sides taken by neighbours' rings, a number stands on a
+// diagonal at full size: the box's corner stays outside its own ring.
+TEST(LabelPlacementTest, ADiagonalSideTakesANumberWhenTheStraightOnesAreTaken) {
+  const LabelOptions options;
+  const std::vector<MmPoint> holes{{10, 10}, {13.5, 10}, {6.5, 10}, {10, 6.5}, {10, 13.5}};
+  const std::vector<PlacedLabel> labels =
+      PlaceLabels(holes, std::vector<double>(holes.size(), 1.8), kHeightMm, options);
+  ASSERT_EQ(labels[0].Place, LabelPlace::Beside);
+  EXPECT_EQ(labels[0].Scale, 1.0);
+  EXPECT_GT(labels[0].Left, 10.0) << "up and to the right, the first diagonal";
+  EXPECT_LT(labels[0].Top + labels[0].Height, 10.0);
+  const Overlaps o = Count(holes, labels, options.RingRadiusMm);
+  EXPECT_EQ(o.LabelLabel + o.LabelRing + o.LeaderRing, 0);
+}
+
 // A mark's label (a thread's "T3") is placed before the numbers: where its first
 // place would touch a neighbour's ring it moves round its hole like a number, and
 // the numbers then keep clear of it.

@@ -161,8 +161,11 @@ LabelLayout PlaceLabelsAndMarks(const std::vector<MmPoint>& holes, const std::ve
            });
   };
   // Around the hole: right first (where a reader looks), then the other seven sides.
-  static constexpr std::array<std::array<double, 2>, 8> kSides{{{1, 0}, {0.7071, -0.7071}, {0, -1}, {-0.7071, -0.7071},
-                                                               {-1, 0}, {-0.7071, 0.7071}, {0, 1}, {0.7071, 0.7071}}};
+  // A diagonal box touches the circle with its corner: just over 1/sqrt(2) keeps the
+  // corner outside the hole's own ring, which 0.7071 had left a hair inside.
+  static constexpr double kDiagonal = 0.70711;
+  static constexpr std::array<std::array<double, 2>, 8> kSides{{{1, 0}, {kDiagonal, -kDiagonal}, {0, -1}, {-kDiagonal, -kDiagonal},
+                                                               {-1, 0}, {-kDiagonal, kDiagonal}, {0, 1}, {kDiagonal, kDiagonal}}};
   auto boxAt = [](const MmPoint& c, double dx, double dy, double reach, double w, double h) {
     // The box touches the circle of `reach` round c on the side (dx, dy).
     const double x = c.X + dx * reach, y = c.Y + dy * reach;
