@@ -240,6 +240,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral("--template"), QStringLiteral("OUT/t.pdf"), QStringLiteral("--width-mm"), QStringLiteral("2000"),
                    QStringLiteral("--pages-ok"), QStringLiteral("60"), QStringLiteral("DESIGN")},
                   kExitBadArguments, QStringLiteral("more than 60")},
+        // The largest pattern at its start width, given: 48 sheets, and its keys' pages count too.
+        ErrorCase{"KeyPagesCountInTheBound",
+                  {QStringLiteral("--template"), QStringLiteral("OUT/t.pdf"), QStringLiteral("--width-mm"), QStringLiteral("1398.9"),
+                   QStringLiteral("BIG")},
+                  kExitBadArguments, QStringLiteral("(6 x 8), their keys")},
         ErrorCase{"PagesOkNotANumber",
                   {QStringLiteral("--template"), QStringLiteral("OUT/t.pdf"), QStringLiteral("--pages-ok"), QStringLiteral("0"),
                    QStringLiteral("DESIGN")},

@@ -642,6 +642,38 @@ TEST(TemplateStartSizeTest, ATenByTenPatternStartsLegibleAndItsSheetsReadBackCle
   }
 }
 
+// The keys' pages are paper too: the largest pattern's 48 sheets at its start size
+// are asked about, with the key pages that come with them.
+TEST(TemplateStartSizeTest, TheKeyPagesCountInTheQuestionBeforeSaving) {
+  Design d = StartDesign();
+  d.PatternRows = d.PatternCols = 10;
+  d.Cells.assign(100, true);
+  d.Fills.clear();
+  for (int a = 0; a < AreaCountOf(d); ++a) d.Fills.push_back({static_cast<std::int16_t>(a), 0x0000FFu, 50});
+  TemplateDialog dialog(d, QStringLiteral("largest"));
+  QStringList questions;
+  QTemporaryDir dir;
+  TemplateDialog::Hooks hooks;
+  hooks.AskSaveName = [&](QWidget*, const QString&, const QString&, const QString&) {
+    return dir.filePath(QStringLiteral("largest.pdf"));
+  };
+  hooks.AskToGoOn = [&](QWidget*, const QString& question) {
+    questions << question;
+    return false;
+  };
+  dialog.SetHooks(hooks);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const SheetLayout sheets = SheetsFor(dialog.Template(), dialog.Settings());
+  ASSERT_LE(SheetPageCount(sheets), kSheetPageBound);
+  const int keyPages = KeyPageCount(dialog.Template(), dialog.Settings());
+  ASSERT_GT(SheetPageCount(sheets) + keyPages, kSheetPageBound);
+  QTest::mouseClick(dialog.SavePdfButton(), Qt::LeftButton);
+  ASSERT_EQ(questions.size(), 1);
+  EXPECT_TRUE(questions[0].contains(QStringLiteral("their keys %1 more").arg(keyPages))) << questions[0].toStdString();
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("largest.pdf"))));
+}
+
 TEST_F(TemplateDialogTest, OneCellAloneIsChosenInTheDialog) {
   const std::size_t whole = dialog_->Template().Stitches.size();
   const QString facts = dialog_->Facts()->text();
