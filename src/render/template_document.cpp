@@ -862,7 +862,8 @@ void DrawKeyNote(QPainter& p, const PageScale& s, const SheetLayout& layout, con
 
 /**
  * Entries [first, last) of a sheet's key as a table in `where` (window mm): a
- * heading, then columns of "number x y", each column top to bottom.
+ * heading (its title where given), then columns of "number x y", each column top
+ * to bottom.
  */
 void DrawSheetKey(QPainter& p, const PageScale& s, const SheetLayout& layout, const SheetKeys& keys,
                   const std::vector<KeyEntry>& entries, std::size_t first, std::size_t last, const WindowRect& where,
@@ -870,8 +871,10 @@ void DrawSheetKey(QPainter& p, const PageScale& s, const SheetLayout& layout, co
   const double x0 = layout.WindowLeftOnPaper() + where.Left;
   const double y0 = layout.WindowTopOnPaper() + where.Top;
   p.setPen(Qt::black);
-  p.setFont(SheetFont(8.0, true));
-  p.drawText(s.Rect(x0, y0, where.Width, 4.0), Qt::AlignLeft | Qt::AlignVCenter, title);
+  if (!title.isEmpty()) {
+    p.setFont(SheetFont(8.0, true));
+    p.drawText(s.Rect(x0, y0, where.Width, 4.0), Qt::AlignLeft | Qt::AlignVCenter, title);
+  }
   p.setFont(SheetFont(6.0));
   p.drawText(s.Rect(x0, y0 + 4.0, where.Width, 3.5), Qt::AlignLeft | Qt::AlignVCenter,
              Tr("Holes drawn as squares, by number: x and y in mm from the window's top-left corner, where the "
@@ -1148,7 +1151,8 @@ bool RenderTemplate(const StitchTemplate& t, const TemplateSettings& settings, Q
                                   ? Tr("Key to the hole sheet")
                                   : Tr("Key to hole sheet: row %1, column %2").arg(tile.Row).arg(tile.Col);
         const QString heading = k == 0 ? title : Tr("%1 (continued)").arg(title);
-        DrawSheetKey(p, s, layout, keys, sheetKey, from, std::min(sheetKey.size(), from + perPage), whole, heading);
+        // The page's header names it; the table needs no title of its own.
+        DrawSheetKey(p, s, layout, keys, sheetKey, from, std::min(sheetKey.size(), from + perPage), whole, QString());
         DrawHeaderAndFooter(p, s, layout, heading, page, pages);
         if (progress) progress(page, pages);
       }

@@ -32,12 +32,13 @@ std::size_t KeyCapacity(double widthMm, double heightMm, const KeyTable& table) 
 
 std::vector<WindowRect> FreeParts(const SheetLayout& layout, const SheetTile& tile, double usedLeft, double usedTop,
                                   double usedRight, double usedBottom) {
-  // Seam strips carry the alignment crosses and the neighbour's holes.
-  const double left = tile.Col > 1 ? layout.OverlapMm : 0.0;
-  const double top = tile.Row > 1 ? layout.OverlapMm : 0.0;
-  const double right = layout.WindowWidthMm - (tile.Col < layout.Cols ? layout.OverlapMm : 0.0);
-  const double bottom = layout.WindowHeightMm - (tile.Row < layout.Rows ? layout.OverlapMm : 0.0);
+  // Seam strips carry the alignment crosses and the neighbour's holes; the window's
+  // own edges, the rulers' ticks.
   constexpr double kClearMm = 2.0;
+  const double left = tile.Col > 1 ? layout.OverlapMm : kClearMm;
+  const double top = tile.Row > 1 ? layout.OverlapMm : kClearMm;
+  const double right = layout.WindowWidthMm - (tile.Col < layout.Cols ? layout.OverlapMm : kClearMm);
+  const double bottom = layout.WindowHeightMm - (tile.Row < layout.Rows ? layout.OverlapMm : kClearMm);
   const double l = usedLeft - tile.Left - kClearMm, t = usedTop - tile.Top - kClearMm;
   const double r = usedRight - tile.Left + kClearMm, b = usedBottom - tile.Top + kClearMm;
   std::vector<WindowRect> parts;
