@@ -127,8 +127,16 @@ e2e_start_x() {  # [WIDTHxHEIGHT]: private Xvfb and openbox; sets DISPLAY
   unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
   export QT_AUTO_SCREEN_SCALE_FACTOR=0 QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1
 
-  openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
-  e2e_register $!
+  # The window manager's own menu on the desktop offers Exit (and would start programs,
+  # outside any sandbox): it gets a root menu with nothing in it. Its keys and the rest of
+  # its configuration stay the system's.
+  mkdir -p "$E2E_DIR/wm/openbox"
+  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
+    '<openbox_menu xmlns="http://openbox.org/3.4/menu"><menu id="root-menu" label="Desktop"/></openbox_menu>' \
+    >"$E2E_DIR/wm/openbox/menu.xml"
+  XDG_CONFIG_HOME=$E2E_DIR/wm openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
+  E2E_WM_PID=$!
+  e2e_register $E2E_WM_PID
   for n in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.05

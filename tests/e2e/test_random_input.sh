@@ -178,12 +178,14 @@ for name in "${!SEEN[@]}"; do echo "  ${SEEN[$name]}  $name"; done
 
 e2e_check "the program is alive after the storm" e2e_app_alive
 
-# Back to a known state: close dialogs, menus and the display. A window that cannot be
-# activated (a popup, or one under a modal dialog) gets its Escape all the same.
+# Back to a known state: close dialogs, menus and the display. Each window also gets an
+# Escape sent to it directly, which needs no focus: the window manager may keep the focus
+# on a window that a modal dialog blocks.
 settle() {
   local w
   for w in $(e2e_windows); do
     [ "$w" = "$E2E_WID" ] && continue
+    xdotool key --window "$w" Escape >/dev/null 2>&1 || true
     e2e_activate "$w"
     xdotool key Escape >/dev/null 2>&1 || true
   done
@@ -205,6 +207,16 @@ for attempt in 1 2 3 4 5 6; do
   [ $(($(date +%s) - asked)) -lt 180 ] || break
 done
 if [ $drained -eq 0 ]; then
+  # What is up, for the report: each window, what it is transient for, its state; the screen.
+  {
+    echo "active: $(xdotool getactivewindow 2>&1)"
+    for w in $(e2e_windows); do
+      echo "$w $(xdotool getwindowname "$w" 2>/dev/null) [$(e2e_geometry "$w")]"
+      xprop -id "$w" WM_TRANSIENT_FOR _NET_WM_STATE _NET_WM_WINDOW_TYPE 2>&1 | sed 's/^/  /'
+    done
+  } >"$E2E_DIR/windows.txt" 2>&1
+  e2e_shot_root after-storm >/dev/null || true
+  echo "windows up when the program stopped answering: $E2E_DIR/windows.txt, after-storm.png" >&2
   # Where it stands, for the report: every thread's stack, when a debugger is at hand.
   if command -v gdb >/dev/null && e2e_app_alive; then
     timeout -k 10 120 gdb -p "$E2E_APP_PID" -batch -ex 'thread apply all bt 25' >"$E2E_DIR/stacks.txt" 2>&1 || true
@@ -215,6 +227,8 @@ if [ $drained -eq 0 ]; then
   if grep -q 'received signal' "$E2E_DIR/openbox.log" 2>/dev/null; then
     e2e_fail "the window manager crashed during the storm ($(grep -m1 'received signal' "$E2E_DIR/openbox.log")); the program itself is still running"
   fi
+  kill -0 "$E2E_WM_PID" 2>/dev/null ||
+    e2e_fail "the window manager ended during the storm; the program itself is still running"
   e2e_fail "the program no longer answers the Element menu after the storm ($attempt tries in $(($(date +%s) - asked)) s)"
 fi
 echo "ok: the program answers the Element menu after the storm"
