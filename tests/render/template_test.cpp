@@ -268,6 +268,7 @@ TEST(RenderTemplateTest, TheLargestPatternsNumbersTouchNothingAtTheStartSize) {
   static const QRegularExpression decimal(QStringLiteral("^[0-9]+\\.[0-9]$"));
   const double wx = layout.WindowLeftOnPaper(), wy = layout.WindowTopOnPaper();
   long long numbers = 0, keyed = 0, touching = 0, onRing = 0, missing = 0, twice = 0, astray = 0;
+  std::vector<QPointF> firstKey;
   for (std::size_t n = 0; n < layout.Tiles.size(); ++n) {
     const SheetTile& tile = layout.Tiles[n];
     const auto first = static_cast<std::size_t>(sheetPages[n] - 1);
@@ -313,6 +314,7 @@ TEST(RenderTemplateTest, TheLargestPatternsNumbersTouchNothingAtTheStartSize) {
         const MmPoint& h = t.Holes.at(static_cast<std::size_t>(hole));
         astray += std::hypot(words[xi].Text.toDouble() - (h.X - tile.Left), words[yi].Text.toDouble() - (h.Y - tile.Top)) >
                   0.5;
+        if (n == 0) firstKey.emplace_back(words[xi].Text.toDouble(), words[yi].Text.toDouble());
       }
       if (p != first) continue;
       for (std::size_t i = 0; i < words.size(); ++i) {
@@ -341,6 +343,39 @@ TEST(RenderTemplateTest, TheLargestPatternsNumbersTouchNothingAtTheStartSize) {
       }
     }
   }
+  // On the first sheet as pdftoppm draws it, each key position falls on its hole's
+  // dot, the black middle of a white square 1 mm across.
+  constexpr int kDpi = 300;
+  const double pxPerMm = kDpi / 25.4;
+  const QString first = QString::number(sheetPages[0]);
+  const ToolRun drawn = RunTool(QStringLiteral("pdftoppm"),
+                                {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-f"), first, QStringLiteral("-l"),
+                                 first, QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdfName,
+                                 dir.filePath(QStringLiteral("sheet"))});
+  ASSERT_EQ(drawn.ExitCode, 0) << drawn.Output.toStdString();
+  const QImage sheet(dir.filePath(QStringLiteral("sheet.png")));
+  ASSERT_FALSE(sheet.isNull());
+  ASSERT_GT(firstKey.size(), 100u);
+  // A thread's start rings, drawn over the holes round it, hide the dots they cross.
+  std::vector<QPointF> startRings;
+  for (const ThreadStart& start : ThreadStarts(t)) {
+    const MmPoint& h = t.Holes[static_cast<std::size_t>(start.Hole)];
+    startRings.emplace_back(h.X - layout.Tiles[0].Left, h.Y - layout.Tiles[0].Top);
+  }
+  long long offDot = 0, checked = 0;
+  for (const QPointF& at : firstKey) {
+    if (std::any_of(startRings.begin(), startRings.end(),
+                    [&](const QPointF& c) { return std::hypot(at.x() - c.x(), at.y() - c.y()) < 3.3; }))
+      continue;
+    ++checked;
+    const int px = qRound((wx + at.x()) * pxPerMm - 0.5), py = qRound((wy + at.y()) * pxPerMm - 0.5);
+    int darkest = 255;
+    for (int i = -1; i <= 1; ++i)
+      for (int j = -1; j <= 1; ++j) darkest = std::min(darkest, qGray(sheet.pixel(px + i, py + j)));
+    offDot += darkest > 96;
+  }
+  EXPECT_GT(checked * 2, static_cast<long long>(firstKey.size()));
+  EXPECT_EQ(offDot, 0) << "of " << checked << " key positions on the first sheet";
   EXPECT_EQ(missing, 0) << "holes of a sheet whose number is neither beside them nor in the sheet's key";
   EXPECT_EQ(twice, 0);
   EXPECT_EQ(astray, 0) << "numbers far from their holes, or key positions off by more than 0.5 mm";
