@@ -164,11 +164,9 @@ CommandResult Run(const CommandRequest& request) {
     const bool pdf = format == QLatin1String("pdf");
     if (pdf && settings.HoleSheets) {
       const SheetLayout sheets = SheetsFor(t, settings);
-      // The start size keeps the sheets within the bound; a crowded design's keys
-      // come with it, since no size would make them shorter (a smaller piece sends
-      // more numbers to the key). A size of one's own counts the keys too.
-      const bool startSize = !o.isSet(kWidth) && !o.isSet(kSpacing);
-      const int keyPages = startSize ? 0 : KeyPageCount(t, settings);
+      // The keys of the numbers that found no room are paper too, at the start size
+      // as at a size of one's own: the window asks about them, so this refuses them.
+      const int keyPages = KeyPageCount(t, settings);
       const int count = SheetPageCount(sheets) + keyPages;
       if (count > pagesOk) {
         const QString sheetPages = Tr("%1 pages (%2 x %3)")

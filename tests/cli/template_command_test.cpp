@@ -412,13 +412,30 @@ TEST_F(TemplateCommandTest, WithoutASizeTheNumbersStayLegibleOrItSaysWhatThatTak
       QStringLiteral("width=\"%1mm\"").arg(t.WidthMm + 2 * kSheetBorderMm, 0, 'f', 3).toUtf8()));
 
   // The largest pattern would need more pages than allowed: said, with the size it would take.
-  run = Vantrel({QStringLiteral("--template"), Path("big.pdf"), big_}, dir_.path());
-  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  // Even at its start size its keys take it past the bound, so it is made only when asked for.
   const TemplateSize largest = DefaultTemplateSize(LargestDesign(), TemplateSettings{});
   ASSERT_TRUE(largest.BelowLegible);
+  StitchOptions bigOptions;
+  bigOptions.WidthMm = largest.WidthMm;
+  const int pages = TemplatePageCount(BuildStitchTemplate(LargestDesign(), bigOptions), [] {
+    TemplateSettings sheetsOnly;
+    sheetsOnly.Summary = sheetsOnly.Instructions = false;
+    return sheetsOnly;
+  }());
+  ASSERT_GT(pages, kSheetPageBound);
+  run = Vantrel({QStringLiteral("--template"), Path("big.pdf"), big_}, dir_.path());
+  EXPECT_EQ(run.Status, kExitBadArguments) << run.Err.toStdString();
   EXPECT_TRUE(run.Err.startsWith(QStringLiteral("vantrel: ") + LegibilityNote(largest) + QLatin1Char('\n')))
       << run.Err.toStdString();
   EXPECT_TRUE(run.Err.contains(QStringLiteral("would be %1 mm wide").arg(largest.LegibleWidthMm, 0, 'f', 0)));
+  EXPECT_TRUE(run.Err.contains(QStringLiteral("give --pages-ok %1").arg(pages))) << run.Err.toStdString();
+  EXPECT_FALSE(QFile::exists(Path("big.pdf")));
+  run = Vantrel({QStringLiteral("--template"), Path("big.pdf"), QStringLiteral("--pages-ok"), QString::number(pages), big_},
+                dir_.path());
+  ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.startsWith(QStringLiteral("vantrel: ") + LegibilityNote(largest) + QLatin1Char('\n')))
+      << run.Err.toStdString();
+  EXPECT_TRUE(QFile::exists(Path("big.pdf")));
 }
 
 TEST_F(TemplateCommandTest, OneCellAloneIsStitchedWhereThePatternPlacesIt) {
