@@ -174,6 +174,10 @@
 Do you want to replace it?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>(The spooler says: %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -197,6 +201,12 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>Vantrel designs (*.vantrel);;All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vantrel found recovery files it cannot read and moved them aside:
+
+%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -254,11 +264,31 @@ Do you want to replace it?</source>
         <source>The PDF file &quot;%1&quot; could not be written. Save it under another name or in another folder.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The printer &quot;%1&quot; is stopped, so the pattern was not sent: a job would wait in its queue until the printer is started again.%2 Start the printer in the system&apos;s printer settings, or save the pattern as a PDF file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; has stopped, and the pattern waits in its queue until the printer is started again.%2 Start the printer in the system&apos;s printer settings, or save the pattern as a PDF file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; ended the job before it was printed, and the pattern was not printed.%2 %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The page for the printer &quot;%1&quot; could not be written to %2: the disk is full, and the pattern was not printed. Make room on that disk, or save the pattern as a PDF file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The page for the printer &quot;%1&quot; could not be written, and the pattern was not printed: %2 Save the pattern as a PDF file instead.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
-    <name>vantrel::Autosave</name>
+    <name>vantrel::ContextHelp</name>
     <message>
-        <source>cannot be written</source>
+        <source>Press F1 for its help topic.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -340,7 +370,20 @@ Do you want to replace it?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>&amp;Clear List</source>
+        <source>Open Example</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The example could not be opened.
+
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>vantrel::ExampleMenu</name>
+    <message>
+        <source>(No examples found)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -546,6 +589,130 @@ Do you want to replace it?</source>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Plotter SVG drawings (*.svg)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HPGL plotter files (*.hpgl *.plt)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>G-code files (*.gcode *.nc)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plotter SVG</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HPGL plotter file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>G-code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Margin:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>S&amp;heet:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>x</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Custom si&amp;ze:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pen &amp;width:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1, 2, 3, ... as the colours first appear</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Pen order:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> mm/s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Drawing speed:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Travel speed:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pen &amp;lift:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Draw shared edges twice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HPGL: turn a quarter for a plotter fed upright</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>G-code pen &amp;up:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>G-code pen dow&amp;n:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lower-left corner</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upper-left corner</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>G-code o&amp;rigin:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mirror left to right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One file per pen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plot:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Working out the plot...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pens: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>vantrel::HelpSearchDialog</name>
@@ -700,7 +867,27 @@ Do you want to replace it?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>stitch %1 of %2: hole %3 to hole %4, colour %5</source>
+        <source>Zoom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Closer to the current stitch (+ and -)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Whole card</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 x</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Zoom:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>stitch %1 of %2: hole %3 to hole %4, colour %5 %6</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -811,10 +998,6 @@ Do you want to replace it?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Holes closer than 3 mm may tear the card: choose a larger piece.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Save P&amp;DF...</source>
         <translation type="unfinished"></translation>
     </message>
@@ -880,6 +1063,54 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>The template could not be made: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Holes closer than this are warned of: the smallest spacing your needle can pierce</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Needle&apos;s smallest spacing:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The whole pattern</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Row %1, column %2 alone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>S&amp;titch:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Back of the card: hole sheets mirrored</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The template could not be printed: there is not enough memory.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This size makes the piece %1 mm on its longer side; the largest is %2 mm.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The hole sheets take %1 pages (%2 x %3) and a page key. Make them all?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The hole sheets take %1 pages (%2 x %3), their keys %4 more, and a page key. Make them all?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Making the template...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; could not be written: there is not enough memory.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1215,6 +1446,30 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>Color Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose Background</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Exa&amp;mple</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Writes the pattern to an SVG, PDF or PNG file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Makes the hole sheets, stitch list and thread list for stitching the pattern by hand.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shows the pattern being stitched, stitch by stitch.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Clear List</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
