@@ -338,15 +338,30 @@ QString StartText(const std::vector<ThreadStart>& starts, std::size_t i, std::si
 // on the device, then placed clear of one another and of every ring.
 struct SheetNumbers {
   std::vector<PlacedLabel> Labels;
-  // What the holes, their rings, their numbers and the threads' marks cover, in the piece's mm.
-  double UsedLeft = 0.0, UsedTop = 0.0, UsedRight = 0.0, UsedBottom = 0.0;
+  // Each hole's outer ring, its thread's start rings included.
+  std::vector<double> RingRadiiMm;
   // The fonts' ascents at full size, in mm: a box's baseline lies this far below its top.
   double AscentMm = 0.0;
   double StrongAscentMm = 0.0;
   // The threads' start labels ("T3 T7 +2"), one for each hole where threads start, in hole order.
   std::vector<PlacedLabel> Starts;
   double StartAscentMm = 0.0;
+  // The widest line of the heading of a key's part on a sheet.
+  double KeyHeadingWidthMm = 0.0;
 };
+
+// The key's table: 5 pt monospace entries "number  x  y" in columns; on a sheet,
+// under a heading of two short lines, on a key page under a longer one.
+constexpr double kKeyPoints = 5.0;
+constexpr double kKeyRowMm = 2.2;
+constexpr double kKeyColumnGapMm = 2.5;
+constexpr double kKeyHeadingMm = 9.0;
+constexpr double kSheetKeyHeadingMm = 6.0;
+constexpr double kSheetKeyTitlePoints = 6.5;
+constexpr double kSheetKeyLinePoints = 5.0;
+
+QString SheetKeyTitle(bool first) { return first ? Tr("Key to this sheet") : Tr("Key, continued"); }
+QString SheetKeyLine() { return Tr("hole, x, y in mm"); }
 
 SheetNumbers PlaceSheetNumbers(const StitchTemplate& t, QPaintDevice* device) {
   SheetNumbers out;
@@ -403,22 +418,13 @@ SheetNumbers PlaceSheetNumbers(const StitchTemplate& t, QPaintDevice* device) {
   LabelLayout placed = PlaceLabelsAndMarks(t.Holes, widths, heightMm, options);
   out.Labels = std::move(placed.Numbers);
   out.Starts = std::move(placed.Marks);
-  out.UsedLeft = out.UsedRight = t.Holes.front().X;
-  out.UsedTop = out.UsedBottom = t.Holes.front().Y;
-  auto cover = [&](double l, double top, double r, double b) {
-    out.UsedLeft = std::min(out.UsedLeft, l);
-    out.UsedTop = std::min(out.UsedTop, top);
-    out.UsedRight = std::max(out.UsedRight, r);
-    out.UsedBottom = std::max(out.UsedBottom, b);
-  };
-  for (std::size_t k = 0; k < t.Holes.size(); ++k) {
-    const double r = options.RingRadiiMm[k];
-    cover(t.Holes[k].X - r, t.Holes[k].Y - r, t.Holes[k].X + r, t.Holes[k].Y + r);
-    const PlacedLabel& l = out.Labels[k];
-    if (l.Place != LabelPlace::Key) cover(l.Left, l.Top, l.Left + l.Width, l.Top + l.Height);
-  }
-  for (const PlacedLabel& l : out.Starts)
-    if (l.Place != LabelPlace::Key) cover(l.Left, l.Top, l.Left + l.Width, l.Top + l.Height);
+  out.RingRadiiMm = std::move(options.RingRadiiMm);
+  const QFontMetricsF title(SheetFont(kSheetKeyTitlePoints, true), device);
+  const QFontMetricsF line(SheetFont(kSheetKeyLinePoints), device);
+  out.KeyHeadingWidthMm = std::max({title.horizontalAdvance(SheetKeyTitle(true)), title.horizontalAdvance(SheetKeyTitle(false)),
+                                    line.horizontalAdvance(SheetKeyLine())}) *
+                              mmPerUnit +
+                          0.5;
   return out;
 }
 
@@ -434,42 +440,58 @@ SheetNumbers PlaceSheetNumbers(const StitchTemplate& t) {
   return PlaceSheetNumbers(t, &reference);
 }
 
-// The key's table: 5 pt monospace entries "number  x  y" in columns.
-constexpr double kKeyPoints = 5.0;
-constexpr double kKeyRowMm = 2.2;
-constexpr double kKeyColumnGapMm = 2.5;
-constexpr double kKeyHeadingMm = 9.0;
-
-/** Each sheet's key and where it goes; a sheet's key pages follow it. */
+/** Each sheet's key and where it goes: on the sheet as far as it holds it, the rest on key pages after it. */
 struct SheetKeys {
+  // The parts on a sheet, and the key pages' tables.
   KeyTable Table;
+  KeyTable PageTable;
   // Characters of an entry's number, x and y.
   int NumberChars = 1, XChars = 1, YChars = 1;
   std::vector<std::vector<KeyEntry>> Entries;
   std::vector<KeyPlan> Plans;
+  // Key pages after each sheet.
+  std::vector<int> Pages;
   int KeyPages() const {
     int n = 0;
-    for (const KeyPlan& plan : Plans) n += plan.Pages;
+    for (const int pages : Pages) n += pages;
     return n;
   }
 };
 
-SheetKeys KeysFor(const StitchTemplate& t, const SheetLayout& layout, const SheetNumbers& numbers) {
+SheetKeys KeysFor(const StitchTemplate& t, const TemplateSettings& settings, const SheetLayout& layout,
+                  const SheetNumbers& numbers) {
   SheetKeys keys;
   keys.NumberChars = static_cast<int>(QString::number(std::max<std::size_t>(t.Holes.size(), 1)).size());
   keys.XChars = static_cast<int>(QString::number(layout.WindowWidthMm, 'f', 1).size());
   keys.YChars = static_cast<int>(QString::number(layout.WindowHeightMm, 'f', 1).size());
   // Monospace digits: an entry is as wide as its characters.
   const double charMm = kKeyPoints * 0.61 * kMmPerInch / 72.0;
-  keys.Table.EntryWidthMm = (keys.NumberChars + keys.XChars + keys.YChars + 2) * charMm + kKeyColumnGapMm;
-  keys.Table.EntryHeightMm = kKeyRowMm;
-  keys.Table.HeadingMm = kKeyHeadingMm;
+  keys.PageTable.EntryWidthMm = (keys.NumberChars + keys.XChars + keys.YChars + 2) * charMm + kKeyColumnGapMm;
+  keys.PageTable.EntryHeightMm = kKeyRowMm;
+  keys.PageTable.HeadingMm = kKeyHeadingMm;
+  keys.Table = keys.PageTable;
+  keys.Table.HeadingMm = kSheetKeyHeadingMm;
+  keys.Table.HeadingWidthMm = numbers.KeyHeadingWidthMm;
+  const std::size_t perPage =
+      std::max<std::size_t>(1, KeyCapacity(layout.WindowWidthMm, layout.WindowHeightMm, keys.PageTable));
+  SheetContent content;
+  bool contentMade = false;
   for (const SheetTile& tile : layout.Tiles) {
     keys.Entries.push_back(SheetKeyEntries(t.Holes, numbers.Labels, layout, tile));
-    keys.Plans.push_back(PlanKey(keys.Entries.back().size(),
-                                 FreeParts(layout, tile, numbers.UsedLeft, numbers.UsedTop, numbers.UsedRight,
-                                           numbers.UsedBottom),
-                                 layout, keys.Table));
+    const std::size_t n = keys.Entries.back().size();
+    if (n > 0 && !contentMade) {
+      // What every sheet draws, gathered once and only for a template that has keys.
+      content.Holes = t.Holes;
+      content.RingRadiiMm = numbers.RingRadiiMm;
+      content.Labels = numbers.Labels;
+      content.Labels.insert(content.Labels.end(), numbers.Starts.begin(), numbers.Starts.end());
+      content.Lines = t.Guides;
+      if (settings.ColourPreview)
+        for (const Stitch& st : t.Stitches) content.Lines.emplace_back(st.From, st.To);
+      contentMade = true;
+    }
+    keys.Plans.push_back(n > 0 ? PlanKey(n, SheetOccupancy(layout, tile, content), keys.Table) : KeyPlan{});
+    keys.Pages.push_back(static_cast<int>((keys.Plans.back().Rest + perPage - 1) / perPage));
   }
   return keys;
 }
@@ -848,49 +870,60 @@ void DrawWindowRulers(QPainter& p, const PageScale& s, const SheetLayout& layout
 }
 
 /** The line under the scale bar that says what a square hole means and where its number is. */
-void DrawKeyNote(QPainter& p, const PageScale& s, const SheetLayout& layout, const QString& where) {
+void DrawKeyNote(QPainter& p, const PageScale& s, const SheetLayout& layout, const QString& where, bool warning) {
   const double left = layout.MarginMm;
   const double top = layout.PaperHeightMm - layout.MarginMm - kSheetFooterMm + 9.0;
   p.setPen(PenMm(s, Qt::black, 0.14));
   p.setBrush(Qt::NoBrush);
   p.drawRect(s.Rect(left, top + 0.5, 1.6, 1.6));
   p.setPen(Qt::black);
-  p.setFont(SheetFont(6.0));
-  p.drawText(s.Rect(left + 2.6, top, kScaleBarMm + 2.0, 2.6), Qt::AlignLeft | Qt::AlignVCenter,
-             Tr("Square: number in the key %1").arg(where));
+  // Under the scale bar, or as far as the paper's margin where no warning stands beside it.
+  const double room = warning ? kScaleBarMm + 2.0 : layout.PaperWidthMm - 2.0 * layout.MarginMm - 2.6;
+  const QString text = Tr("Square: number in the key %1").arg(where);
+  double points = 6.0;
+  for (; points > 4.5; points -= 0.25)
+    if (QFontMetricsF(SheetFont(points), p.device()).horizontalAdvance(text) <= s.Of(room)) break;
+  p.setFont(SheetFont(points));
+  p.drawText(s.Rect(left + 2.6, top, room, 2.6), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
 /**
- * Entries [first, last) of a sheet's key as a table in `where` (window mm): a
- * heading (its title where given), then columns of "number x y", each column top
- * to bottom.
+ * A part of a sheet's key in its block (window mm): a heading, then columns of
+ * "number x y", each column top to bottom. On the sheet the heading is two short
+ * lines; on a key page, `title` where given and what the columns mean.
  */
 void DrawSheetKey(QPainter& p, const PageScale& s, const SheetLayout& layout, const SheetKeys& keys,
-                  const std::vector<KeyEntry>& entries, std::size_t first, std::size_t last, const WindowRect& where,
+                  const KeyTable& table, const std::vector<KeyEntry>& entries, const KeyBlock& block, bool onSheet,
                   const QString& title) {
+  const WindowRect& where = block.Where;
   const double x0 = layout.WindowLeftOnPaper() + where.Left;
   const double y0 = layout.WindowTopOnPaper() + where.Top;
   p.setPen(Qt::black);
-  if (!title.isEmpty()) {
-    p.setFont(SheetFont(8.0, true));
-    p.drawText(s.Rect(x0, y0, where.Width, 4.0), Qt::AlignLeft | Qt::AlignVCenter, title);
+  if (onSheet) {
+    p.setFont(SheetFont(kSheetKeyTitlePoints, true));
+    p.drawText(s.Rect(x0, y0, where.Width, 3.0), Qt::AlignLeft | Qt::AlignVCenter, SheetKeyTitle(block.First == 0));
+    p.setFont(SheetFont(kSheetKeyLinePoints));
+    p.drawText(s.Rect(x0, y0 + 3.0, where.Width, 2.5), Qt::AlignLeft | Qt::AlignVCenter, SheetKeyLine());
+  } else {
+    if (!title.isEmpty()) {
+      p.setFont(SheetFont(8.0, true));
+      p.drawText(s.Rect(x0, y0, where.Width, 4.0), Qt::AlignLeft | Qt::AlignVCenter, title);
+    }
+    p.setFont(SheetFont(6.0));
+    p.drawText(s.Rect(x0, y0 + 4.0, where.Width, 3.5), Qt::AlignLeft | Qt::AlignVCenter,
+               Tr("Holes drawn as squares, by number: x and y in mm from the window's top-left corner, where the "
+                  "rulers start"));
   }
-  p.setFont(SheetFont(6.0));
-  p.drawText(s.Rect(x0, y0 + 4.0, where.Width, 3.5), Qt::AlignLeft | Qt::AlignVCenter,
-             Tr("Holes drawn as squares, by number: x and y in mm from the window's top-left corner, where the "
-                "rulers start"));
   const QFont mono = SheetFont(kKeyPoints, false, true);
   NumberWriter numbers(mono, Qt::black, s, p.device());
   NumberWriter places(mono, QColor(70, 70, 70), s, p.device());
   const QFontMetricsF m(mono, p.device());
-  const auto rows = static_cast<std::size_t>(
-      std::max(1.0, std::floor((where.Height - keys.Table.HeadingMm) / keys.Table.EntryHeightMm)));
+  const std::size_t rows = std::max<std::size_t>(1, block.Rows);
   const double charMm = kKeyPoints * 0.61 * kMmPerInch / 72.0;
-  for (std::size_t i = first; i < last; ++i) {
-    const std::size_t column = (i - first) / rows, row = (i - first) % rows;
-    const double x = x0 + static_cast<double>(column) * keys.Table.EntryWidthMm;
-    const double baseline = s.Of(y0 + keys.Table.HeadingMm + static_cast<double>(row) * keys.Table.EntryHeightMm) +
-                            m.ascent();
+  for (std::size_t i = block.First; i < block.Last && i < entries.size(); ++i) {
+    const std::size_t column = (i - block.First) / rows, row = (i - block.First) % rows;
+    const double x = x0 + static_cast<double>(column) * table.EntryWidthMm;
+    const double baseline = s.Of(y0 + table.HeadingMm + static_cast<double>(row) * table.EntryHeightMm) + m.ascent();
     const KeyEntry& e = entries[i];
     numbers.Add(p, QPointF(s.Of(x), baseline), QString::number(e.Hole + 1).rightJustified(keys.NumberChars));
     places.Add(p, QPointF(s.Of(x + (keys.NumberChars + 1) * charMm), baseline),
@@ -1030,7 +1063,7 @@ int KeyPageCount(const StitchTemplate& t, const TemplateSettings& settings) {
   if (layout.Tiles.empty()) return 0;
   const StitchTemplate back = settings.MirroredSheets ? MirroredForBack(t) : StitchTemplate{};
   const StitchTemplate& sheetHoles = settings.MirroredSheets ? back : t;
-  return KeysFor(sheetHoles, layout, PlaceSheetNumbers(sheetHoles)).KeyPages();
+  return KeysFor(sheetHoles, settings, layout, PlaceSheetNumbers(sheetHoles)).KeyPages();
 }
 
 std::vector<int> HoleSheetPages(const StitchTemplate& t, const TemplateSettings& settings) {
@@ -1040,11 +1073,11 @@ std::vector<int> HoleSheetPages(const StitchTemplate& t, const TemplateSettings&
   if (layout.Tiles.empty()) return pages;
   const StitchTemplate back = settings.MirroredSheets ? MirroredForBack(t) : StitchTemplate{};
   const StitchTemplate& sheetHoles = settings.MirroredSheets ? back : t;
-  const SheetKeys keys = KeysFor(sheetHoles, layout, PlaceSheetNumbers(sheetHoles));
+  const SheetKeys keys = KeysFor(sheetHoles, settings, layout, PlaceSheetNumbers(sheetHoles));
   int page = 1;
-  for (const KeyPlan& plan : keys.Plans) {
+  for (const int keyPages : keys.Pages) {
     pages.push_back(page);
-    page += 1 + plan.Pages;
+    page += 1 + keyPages;
   }
   return pages;
 }
@@ -1090,7 +1123,7 @@ bool RenderTemplate(const StitchTemplate& t, const TemplateSettings& settings, Q
   const StitchTemplate back = settings.MirroredSheets && sheets > 0 ? MirroredForBack(t) : StitchTemplate{};
   const StitchTemplate& sheetHoles = settings.MirroredSheets ? back : t;
   const SheetNumbers numbers = sheets > 0 ? PlaceSheetNumbers(sheetHoles) : SheetNumbers{};
-  const SheetKeys keys = sheets > 0 ? KeysFor(sheetHoles, layout, numbers) : SheetKeys{};
+  const SheetKeys keys = sheets > 0 ? KeysFor(sheetHoles, settings, layout, numbers) : SheetKeys{};
   const bool key = settings.HoleSheets && SheetPageCount(layout) > sheets;
   const int pages = (settings.HoleSheets ? SheetPageCount(layout) : 0) + keys.KeyPages() +
                     static_cast<int>(instructionPages.size());
@@ -1130,29 +1163,34 @@ bool RenderTemplate(const StitchTemplate& t, const TemplateSettings& settings, Q
                           settings.MirroredSheets ? Tr("%1, mirrored for the back of the card").arg(label) : label,
                           page, pages);
       if (!warning.isEmpty()) DrawWarning(p, s, layout, warning);
+      const int keyPages = keys.Pages[n];
       if (!sheetKey.empty()) {
         DrawWindowRulers(p, s, layout);
-        if (plan.OnSheet) {
-          DrawSheetKey(p, s, layout, keys, sheetKey, 0, sheetKey.size(), plan.Where, Tr("Key to this sheet"));
-          DrawKeyNote(p, s, layout, Tr("on this page"));
-        } else {
-          DrawKeyNote(p, s, layout,
-                      plan.Pages == 1 ? Tr("on page %1").arg(page + 1)
-                                      : Tr("on pages %1 to %2").arg(page + 1).arg(page + plan.Pages));
-        }
+        for (const KeyBlock& block : plan.OnSheet)
+          DrawSheetKey(p, s, layout, keys, keys.Table, sheetKey, block, true, QString());
+        const QString pagesText = keyPages == 1 ? Tr("on page %1").arg(page + 1)
+                                                : Tr("on pages %1 to %2").arg(page + 1).arg(page + keyPages);
+        DrawKeyNote(p, s, layout,
+                    keyPages == 0             ? Tr("on this page")
+                    : plan.OnSheet.empty() ? pagesText
+                                           : Tr("on this page and %1").arg(pagesText),
+                    !warning.isEmpty());
       }
       if (progress) progress(page, pages);
-      const std::size_t perPage = KeyCapacity(layout.WindowWidthMm, layout.WindowHeightMm, keys.Table);
+      const std::size_t perPage =
+          std::max<std::size_t>(1, KeyCapacity(layout.WindowWidthMm, layout.WindowHeightMm, keys.PageTable));
       const WindowRect whole{0.0, 0.0, layout.WindowWidthMm, layout.WindowHeightMm};
-      for (int k = 0; k < plan.Pages; ++k) {
+      for (int k = 0; k < keyPages; ++k) {
         nextPage();
-        const std::size_t from = static_cast<std::size_t>(k) * perPage;
+        const std::size_t from = plan.OnSheetCount() + static_cast<std::size_t>(k) * perPage;
         const QString title = layout.Tiles.size() == 1
                                   ? Tr("Key to the hole sheet")
                                   : Tr("Key to hole sheet: row %1, column %2").arg(tile.Row).arg(tile.Col);
         const QString heading = k == 0 ? title : Tr("%1 (continued)").arg(title);
         // The page's header names it; the table needs no title of its own.
-        DrawSheetKey(p, s, layout, keys, sheetKey, from, std::min(sheetKey.size(), from + perPage), whole, QString());
+        DrawSheetKey(p, s, layout, keys, keys.PageTable, sheetKey,
+                     KeyBlockIn(whole, from, std::min(sheetKey.size(), from + perPage) - from, keys.PageTable), false,
+                     QString());
         DrawHeaderAndFooter(p, s, layout, heading, page, pages);
         if (progress) progress(page, pages);
       }

@@ -88,6 +88,7 @@ TEST_P(TemplateLegibilityTest, WithoutASizeTheHolesStandApartAndNoLabelTouchesAn
     const SheetLabelCount count = CountSheetLabels(pages[page], layout, layout.Tiles[n], t.Holes);
     EXPECT_EQ(count.Touching, 0) << "page " << page + 1 << ": " << count.Faults.join(QStringLiteral("; ")).toStdString();
     EXPECT_EQ(count.OnRing, 0) << "page " << page + 1 << ": " << count.Faults.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(count.KeyTouching, 0) << "page " << page + 1 << ": " << count.Faults.join(QStringLiteral("; ")).toStdString();
     numbered.insert(count.Numbers.begin(), count.Numbers.end());
   }
   // Nine holes in ten or more have their number beside them or on a leader; the

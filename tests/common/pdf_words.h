@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "model/stitching/sheet_layout.h"
@@ -49,6 +50,11 @@ struct SheetLabelCount {
   long long Touching = 0;
   /** Labels that reach into a hole's ring, `ringMm` round its centre. */
   long long OnRing = 0;
+  /**
+   * The window's other words (a key's positions and headings on its sheet) that
+   * touch a label or reach into a ring; the key's hole numbers count as labels.
+   */
+  long long KeyTouching = 0;
 };
 
 /**
@@ -69,6 +75,11 @@ inline SheetLabelCount CountSheetLabels(const std::vector<PdfWord>& page, const 
   for (const PdfWord& w : page)
     if (isLabel(w.Text) && w.Left >= left && w.Right <= right && w.Top >= top && w.Bottom <= bottom)
       boxes.push_back(w);
+  std::vector<PdfWord> others;
+  for (const PdfWord& w : page)
+    if (!number.match(w.Text).hasMatch() && !start.match(w.Text).hasMatch() && w.Left >= left && w.Right <= right &&
+        w.Top >= top && w.Bottom <= bottom)
+      others.push_back(w);
   SheetLabelCount count;
   count.Labels = static_cast<long long>(boxes.size());
   for (const PdfWord& w : boxes)
@@ -99,6 +110,30 @@ inline SheetLabelCount CountSheetLabels(const std::vector<PdfWord>& page, const 
                             .arg(&h - holes.data() + 1)
                             .arg(x, 0, 'f', 1)
                             .arg(y, 0, 'f', 1);
+      }
+    }
+  }
+  // The holes round the window, on the paper, by x.
+  std::vector<std::pair<double, double>> near;
+  for (const MmPoint& h : holes) {
+    const double x = left + h.X - tile.Left, y = top + h.Y - tile.Top;
+    if (x >= left - ringMm && x <= right + ringMm && y >= top - ringMm && y <= bottom + ringMm) near.emplace_back(x, y);
+  }
+  std::sort(near.begin(), near.end());
+  for (const PdfWord& o : others) {
+    for (const PdfWord& b : boxes)
+      if (o.Left < b.Right && b.Left < o.Right && o.Top < b.Bottom && b.Top < o.Bottom) {
+        ++count.KeyTouching;
+        count.Faults << QStringLiteral("%1 on %2 at %3, %4 mm").arg(o.Text, b.Text).arg(o.Left, 0, 'f', 1).arg(o.Top, 0, 'f', 1);
+      }
+    for (auto h = std::lower_bound(near.begin(), near.end(), o.Left - ringMm,
+                                   [](const std::pair<double, double>& c, double v) { return c.first < v; });
+         h != near.end() && h->first <= o.Right + ringMm; ++h) {
+      const double dx = std::max({o.Left - h->first, 0.0, h->first - o.Right});
+      const double dy = std::max({o.Top - h->second, 0.0, h->second - o.Bottom});
+      if (std::hypot(dx, dy) < ringMm) {
+        ++count.KeyTouching;
+        count.Faults << QStringLiteral("%1 on the ring of the hole at %2, %3 mm").arg(o.Text).arg(h->first, 0, 'f', 1).arg(h->second, 0, 'f', 1);
       }
     }
   }

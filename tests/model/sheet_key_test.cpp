@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "model/stitching/label_placement.h"
@@ -61,29 +64,164 @@ TEST(SheetKeyTest, ACrowdedClusterSendsItsNumbersToTheKeyOfEveryPageItIsOn) {
   EXPECT_TRUE(NumberOnPage(labels[26], layout, layout.Tiles[0]));
 }
 
-TEST(SheetKeyTest, TheKeyStandsInAFreePartThatHoldsItElseOnKeyPages) {
+// Whether a rectangle of the window comes within `clear` of anything the sheet draws.
+bool TouchesContent(const WindowRect& r, const SheetContent& c, const SheetTile& tile, double clear) {
+  const double l = r.Left + tile.Left - clear, t = r.Top + tile.Top - clear;
+  const double right = r.Left + r.Width + tile.Left + clear, bottom = r.Top + r.Height + tile.Top + clear;
+  auto boxMeets = [&](double x0, double y0, double x1, double y1) { return x0 < right && x1 > l && y0 < bottom && y1 > t; };
+  for (std::size_t k = 0; k < c.Holes.size(); ++k) {
+    const double ring = c.RingRadiiMm[k];
+    if (boxMeets(c.Holes[k].X - ring, c.Holes[k].Y - ring, c.Holes[k].X + ring, c.Holes[k].Y + ring)) return true;
+  }
+  for (const PlacedLabel& lab : c.Labels)
+    if (lab.Place != LabelPlace::Key && boxMeets(lab.Left, lab.Top, lab.Left + lab.Width, lab.Top + lab.Height)) return true;
+  // A line meets the rectangle where one of its sampled points falls inside.
+  for (const auto& [a, b] : c.Lines)
+    for (int i = 0; i <= 200; ++i) {
+      const double f = i / 200.0;
+      const MmPoint& p = c.Holes[static_cast<std::size_t>(a)];
+      const MmPoint& q = c.Holes[static_cast<std::size_t>(b)];
+      const double x = p.X + (q.X - p.X) * f, y = p.Y + (q.Y - p.Y) * f;
+      if (x > l && x < right && y > t && y < bottom) return true;
+    }
+  return false;
+}
+
+// Holes round an ellipse `spacing` apart, numbered beside them, neighbours joined by guide lines.
+SheetContent Ring(double cx, double cy, double rx, double ry, double spacing) {
+  SheetContent c;
+  const int n = static_cast<int>(3.2 * (rx + ry) / spacing);
+  for (int i = 0; i < n; ++i) {
+    const double a = 2.0 * 3.14159265358979 * i / n;
+    c.Holes.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
+    c.Lines.emplace_back(i, (i + 1) % n);
+  }
+  LabelOptions options;
+  c.RingRadiiMm.assign(c.Holes.size(), options.RingRadiusMm);
+  c.Labels = PlaceLabels(c.Holes, std::vector<double>(c.Holes.size(), 3.0), 1.6, options);
+  return c;
+}
+
+TEST(SheetKeyTest, ACrowdedRingTakesItsKeyInItsEmptyMiddleOverNothing) {
+  // An oval of crowded holes that leaves only narrow strips of its one page
+  // outside it: the key goes inside, in two parts or more, clear of every mark.
+  const SheetLayout layout = LayOutSheets(170.0, 230.0, 210.0, 297.0, 10.0);
+  ASSERT_EQ(layout.Tiles.size(), 1u);
+  const SheetTile& tile = layout.Tiles[0];
+  const double cx = tile.Left + layout.WindowWidthMm / 2.0, cy = tile.Top + layout.WindowHeightMm / 2.0;
+  const double rx = layout.WindowWidthMm / 2.0 - 6.0, ry = layout.WindowHeightMm / 2.0 - 6.0;
+  const SheetContent ring = Ring(cx, cy, rx, ry, 1.6);
+  const KeyTable table{21.0, 2.2, 6.0, 18.0};
+  const OccupancyGrid grid = SheetOccupancy(layout, tile, ring);
+  const std::size_t oneRoom = KeyCapacity(2.0 * rx / std::sqrt(2.0), 2.0 * ry / std::sqrt(2.0), table);
+  const std::size_t entries = oneRoom + 60;
+  const KeyPlan plan = PlanKey(entries, grid, table);
+  EXPECT_EQ(plan.Rest, 0u);
+  EXPECT_EQ(plan.OnSheetCount(), entries);
+  EXPECT_GE(plan.OnSheet.size(), 2u);
+  std::size_t next = 0;
+  for (const KeyBlock& b : plan.OnSheet) {
+    const WindowRect& r = b.Where;
+    EXPECT_EQ(b.First, next) << "the parts take the entries in order";
+    next = b.Last;
+    EXPECT_GE(KeyCapacity(r.Width, r.Height, table), b.Last - b.First);
+    EXPECT_GE(r.Width, table.HeadingWidthMm);
+    for (const auto& [x, y] : {std::pair{r.Left, r.Top}, {r.Left + r.Width, r.Top}, {r.Left, r.Top + r.Height},
+                               {r.Left + r.Width, r.Top + r.Height}}) {
+      const double dx = (x + tile.Left - cx) / rx, dy = (y + tile.Top - cy) / ry;
+      EXPECT_LT(dx * dx + dy * dy, 1.0) << "a corner outside the ring: " << x << ", " << y;
+    }
+    EXPECT_FALSE(TouchesContent(r, ring, tile, kKeyClearMm - 1e-6)) << r.Left << ", " << r.Top;
+    for (const KeyBlock& other : plan.OnSheet) {
+      if (&other == &b) continue;
+      const WindowRect& o = other.Where;
+      EXPECT_FALSE(o.Left < r.Left + r.Width && r.Left < o.Left + o.Width && o.Top < r.Top + r.Height &&
+                   r.Top < o.Top + o.Height);
+    }
+  }
+  // A key larger than all the room: what the room holds stands on the sheet, the rest goes on.
+  const KeyPlan large = PlanKey(20000, grid, table);
+  EXPECT_GT(large.OnSheetCount(), entries);
+  EXPECT_EQ(large.OnSheetCount() + large.Rest, 20000u);
+  EXPECT_EQ(PlanKey(0, grid, table).OnSheet.size(), 0u);
+}
+
+TEST(SheetKeyTest, ThePieceInTheMiddleOfItsPageLeavesRoomAboveAndBelowIt) {
   const SheetLayout layout = LayOutSheets(100.0, 60.0, 210.0, 297.0, 10.0);
   ASSERT_EQ(layout.Tiles.size(), 1u);
   const SheetTile& tile = layout.Tiles[0];
-  // The piece fills the middle of its one page: room above and below it.
-  const std::vector<WindowRect> free = FreeParts(layout, tile, 0.0, 0.0, 100.0, 60.0);
-  ASSERT_FALSE(free.empty());
-  for (const WindowRect& r : free) {
-    const bool clear = r.Left >= 100.0 - tile.Left || r.Left + r.Width <= -tile.Left || r.Top >= 60.0 - tile.Top ||
-                       r.Top + r.Height <= -tile.Top;
-    EXPECT_TRUE(clear) << r.Left << "," << r.Top << " " << r.Width << "x" << r.Height;
-  }
-  const KeyTable table;
-  const KeyPlan small = PlanKey(40, free, layout, table);
-  EXPECT_TRUE(small.OnSheet);
-  EXPECT_EQ(small.Pages, 0);
-  EXPECT_GE(KeyCapacity(small.Where.Width, small.Where.Height, table), 40u);
-  // More than any free part and more than a page holds: whole pages after the sheet.
-  const std::size_t perPage = KeyCapacity(layout.WindowWidthMm, layout.WindowHeightMm, table);
-  const KeyPlan large = PlanKey(perPage + 1, free, layout, table);
-  EXPECT_FALSE(large.OnSheet);
-  EXPECT_EQ(large.Pages, 2);
-  EXPECT_EQ(PlanKey(0, free, layout, table).Pages, 0);
+  // A piece packed with holes 2 mm apart, the numbers beside them.
+  SheetContent piece;
+  for (double y = 0.0; y <= 60.0; y += 2.0)
+    for (double x = 0.0; x <= 100.0; x += 2.0) piece.Holes.push_back({x, y});
+  LabelOptions options;
+  piece.RingRadiiMm.assign(piece.Holes.size(), options.RingRadiusMm);
+  piece.Labels = PlaceLabels(piece.Holes, std::vector<double>(piece.Holes.size(), 2.5), 1.6, options);
+  const KeyTable table{21.0, 2.2, 6.0, 18.0};
+  const KeyPlan small = PlanKey(40, SheetOccupancy(layout, tile, piece), table);
+  ASSERT_EQ(small.OnSheet.size(), 1u);
+  EXPECT_EQ(small.Rest, 0u);
+  const WindowRect& r = small.OnSheet[0].Where;
+  EXPECT_FALSE(TouchesContent(r, piece, tile, kKeyClearMm - 1e-6));
+  EXPECT_GE(r.Left, 2.0);
+  EXPECT_GE(r.Top, 2.0);
+  EXPECT_LE(r.Left + r.Width, layout.WindowWidthMm - 2.0);
+  EXPECT_LE(r.Top + r.Height, layout.WindowHeightMm - 2.0);
+  // Whole columns under the heading, filled column by column.
+  EXPECT_EQ(r.Height, table.HeadingMm + static_cast<double>(std::min<std::size_t>(40, small.OnSheet[0].Rows)) * table.EntryHeightMm);
+}
+
+// The grid takes every cell a mark reaches into, and the best empty rectangle is
+// found among all the maximal ones.
+struct EmptyRectCase {
+  const char* Name;
+  std::vector<WindowRect> Boxes;
+  WindowRect Expected;
+};
+
+class EmptyRectTest : public ::testing::TestWithParam<EmptyRectCase> {};
+
+TEST_P(EmptyRectTest, TheLargestEmptyRectangleIsFound) {
+  OccupancyGrid grid(10.0, 8.0, 1.0);
+  for (const WindowRect& b : GetParam().Boxes) grid.MarkBox(b);
+  const WindowRect r = grid.BestEmptyRect([](double w, double h) { return w * h; });
+  const WindowRect& e = GetParam().Expected;
+  EXPECT_DOUBLE_EQ(r.Left, e.Left);
+  EXPECT_DOUBLE_EQ(r.Top, e.Top);
+  EXPECT_DOUBLE_EQ(r.Width, e.Width);
+  EXPECT_DOUBLE_EQ(r.Height, e.Height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, EmptyRectTest,
+    ::testing::Values(EmptyRectCase{"Empty", {}, {0, 0, 10, 8}},
+                      // A box ending on a cell's edge takes that cell too.
+                      EmptyRectCase{"WallEndingOnAnEdge", {{3.2, 0.0, 0.8, 8.0}}, {5, 0, 5, 8}},
+                      EmptyRectCase{"FrameWithADotInside", {{0, 0, 10, 0.5}, {0, 7.5, 10, 0.5}, {0, 0, 0.5, 8}, {9.5, 0, 0.5, 8}, {3.5, 3.5, 0.2, 0.2}},
+                                    {4, 1, 5, 6}},
+                      EmptyRectCase{"Full", {{0, 0, 10, 8}}, {0, 0, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(OccupancyGridTest, ALineTakesTheCellsWithinItsReachAndNoOthers) {
+  OccupancyGrid grid(20.0, 20.0, 1.0);
+  grid.MarkSegment(2.0, 3.0, 17.0, 15.0, 0.4);
+  for (int r = 0; r < grid.Rows(); ++r)
+    for (int c = 0; c < grid.Cols(); ++c) {
+      // The distance from the cell to the line: the nearest of its points.
+      double nearest = 1e9;
+      for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 10; ++j) {
+          const double x = c + i / 10.0, y = r + j / 10.0;
+          const double t = std::clamp(((x - 2.0) * 15.0 + (y - 3.0) * 12.0) / (15.0 * 15.0 + 12.0 * 12.0), 0.0, 1.0);
+          nearest = std::min(nearest, std::hypot(x - 2.0 - 15.0 * t, y - 3.0 - 12.0 * t));
+        }
+      if (nearest < 0.35) {
+        EXPECT_TRUE(grid.Taken(c, r)) << c << ", " << r;
+      }
+      if (nearest > 1.5) {
+        EXPECT_FALSE(grid.Taken(c, r)) << c << ", " << r;
+      }
+    }
 }
 
 }  // namespace

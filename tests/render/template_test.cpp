@@ -267,7 +267,8 @@ TEST(RenderTemplateTest, TheLargestPatternsNumbersTouchNothingAtTheStartSize) {
   static const QRegularExpression integer(QStringLiteral("^[0-9]+$"));
   static const QRegularExpression decimal(QStringLiteral("^[0-9]+\\.[0-9]$"));
   const double wx = layout.WindowLeftOnPaper(), wy = layout.WindowTopOnPaper();
-  long long numbers = 0, keyed = 0, touching = 0, onRing = 0, missing = 0, twice = 0, astray = 0;
+  long long numbers = 0, keyed = 0, touching = 0, onRing = 0, keyTouching = 0, missing = 0, twice = 0, astray = 0;
+  int keysOnSheets = 0, keysInPart = 0;
   std::vector<QPointF> firstKey;
   for (std::size_t n = 0; n < layout.Tiles.size(); ++n) {
     const SheetTile& tile = layout.Tiles[n];
@@ -278,6 +279,9 @@ TEST(RenderTemplateTest, TheLargestPatternsNumbersTouchNothingAtTheStartSize) {
     const SheetLabelCount count = CountSheetLabels(pages[first], layout, tile, t.Holes, true);
     touching += count.Touching;
     onRing += count.OnRing;
+    // The key's table on its sheet touches no hole, ring or number.
+    keyTouching += count.KeyTouching;
+    long long keyedHere = 0, keyedAfter = 0;
     // Where each number of this sheet stands: beside its hole or in the key as
     // "number x y", x and y in mm from the window's corner.
     std::map<int, int> seen;
@@ -311,6 +315,7 @@ TEST(RenderTemplateTest, TheLargestPatternsNumbersTouchNothingAtTheStartSize) {
         const int hole = words[i].Text.toInt() - 1;
         ++seen[hole];
         ++keyed;
+        ++(p == first ? keyedHere : keyedAfter);
         const MmPoint& h = t.Holes.at(static_cast<std::size_t>(hole));
         astray += std::hypot(words[xi].Text.toDouble() - (h.X - tile.Left), words[yi].Text.toDouble() - (h.Y - tile.Top)) >
                   0.5;
@@ -330,6 +335,8 @@ TEST(RenderTemplateTest, TheLargestPatternsNumbersTouchNothingAtTheStartSize) {
         astray += std::hypot(dx, dy) > 7.0;
       }
     }
+    keysOnSheets += keyedHere > 0 && keyedAfter == 0;
+    keysInPart += keyedHere > 0 && keyedAfter > 0;
     for (std::size_t k = 0; k < t.Holes.size(); ++k) {
       const double x = t.Holes[k].X - tile.Left, y = t.Holes[k].Y - tile.Top;
       const bool here = x >= 0 && y >= 0 && x <= layout.WindowWidthMm && y <= layout.WindowHeightMm;
@@ -381,11 +388,14 @@ TEST(RenderTemplateTest, TheLargestPatternsNumbersTouchNothingAtTheStartSize) {
   EXPECT_EQ(astray, 0) << "numbers far from their holes, or key positions off by more than 0.5 mm";
   EXPECT_EQ(touching, 0);
   EXPECT_EQ(onRing, 0);
+  EXPECT_EQ(keyTouching, 0) << "words of a key's table on a sheet touching a number or a ring";
+  EXPECT_GT(keysOnSheets + keysInPart, 0) << "no sheet holds any of its key";
   EXPECT_GT(numbers, 0);
   EXPECT_GT(keyed, 0);
   std::cout << t.Holes.size() << " holes at " << settings.Stitching.WidthMm << " mm on " << layout.Tiles.size()
             << " sheets and " << KeyPageCount(t, settings) << " key pages; " << numbers << " numbers beside their holes, "
-            << keyed << " in the keys\n";
+            << keyed << " in the keys; " << keysOnSheets << " sheets hold their whole key, " << keysInPart
+            << " a part of it\n";
 }
 
 // The SVG's groups are Inkscape layers, and every reader still draws the file.

@@ -638,7 +638,7 @@ TEST(TemplateStartSizeTest, ATenByTenPatternStartsLegibleAndItsSheetsReadBackCle
     const SheetLabelCount count =
         CountSheetLabels(pages[static_cast<std::size_t>(sheetPages[n] - 1)], layout, layout.Tiles[n], t.Holes);
     EXPECT_GT(count.Labels, 0) << "sheet " << n + 1;
-    EXPECT_EQ(count.Touching + count.OnRing, 0) << count.Faults.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(count.Touching + count.OnRing + count.KeyTouching, 0) << count.Faults.join(QStringLiteral("; ")).toStdString();
   }
 }
 

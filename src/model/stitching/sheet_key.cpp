@@ -23,47 +23,93 @@ std::vector<KeyEntry> SheetKeyEntries(const std::vector<MmPoint>& holes, const s
 }
 
 std::size_t KeyCapacity(double widthMm, double heightMm, const KeyTable& table) {
-  if (table.EntryWidthMm <= 0.0 || table.EntryHeightMm <= 0.0) return 0;
+  if (table.EntryWidthMm <= 0.0 || table.EntryHeightMm <= 0.0 || widthMm < table.HeadingWidthMm) return 0;
   const double columns = std::floor(widthMm / table.EntryWidthMm);
   const double rows = std::floor((heightMm - table.HeadingMm) / table.EntryHeightMm);
   if (columns < 1.0 || rows < 1.0) return 0;
   return static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
 }
 
-std::vector<WindowRect> FreeParts(const SheetLayout& layout, const SheetTile& tile, double usedLeft, double usedTop,
-                                  double usedRight, double usedBottom) {
+OccupancyGrid SheetOccupancy(const SheetLayout& layout, const SheetTile& tile, const SheetContent& content) {
+  OccupancyGrid grid(layout.WindowWidthMm, layout.WindowHeightMm, kKeyGridCellMm);
+  const double w = layout.WindowWidthMm, h = layout.WindowHeightMm;
   // Seam strips carry the alignment crosses and the neighbour's holes; the window's
   // own edges, the rulers' ticks.
-  constexpr double kClearMm = 2.0;
-  const double left = tile.Col > 1 ? layout.OverlapMm : kClearMm;
-  const double top = tile.Row > 1 ? layout.OverlapMm : kClearMm;
-  const double right = layout.WindowWidthMm - (tile.Col < layout.Cols ? layout.OverlapMm : kClearMm);
-  const double bottom = layout.WindowHeightMm - (tile.Row < layout.Rows ? layout.OverlapMm : kClearMm);
-  const double l = usedLeft - tile.Left - kClearMm, t = usedTop - tile.Top - kClearMm;
-  const double r = usedRight - tile.Left + kClearMm, b = usedBottom - tile.Top + kClearMm;
-  std::vector<WindowRect> parts;
-  auto add = [&](double x0, double y0, double x1, double y1) {
-    if (x1 - x0 > 0.0 && y1 - y0 > 0.0) parts.push_back({x0, y0, x1 - x0, y1 - y0});
-  };
-  add(std::max(left, r), top, right, bottom);
-  add(left, std::max(top, b), right, bottom);
-  add(left, top, std::min(right, l), bottom);
-  add(left, top, right, std::min(bottom, t));
-  return parts;
+  constexpr double kEdgeMm = 2.0;
+  grid.MarkBox(0.0, 0.0, tile.Col > 1 ? layout.OverlapMm : kEdgeMm, h);
+  grid.MarkBox(w - (tile.Col < layout.Cols ? layout.OverlapMm : kEdgeMm), 0.0, w, h);
+  grid.MarkBox(0.0, 0.0, w, tile.Row > 1 ? layout.OverlapMm : kEdgeMm);
+  grid.MarkBox(0.0, h - (tile.Row < layout.Rows ? layout.OverlapMm : kEdgeMm), w, h);
+  constexpr double kCrossArmMm = 4.0;
+  for (const SheetPoint& m : AlignmentMarks(layout, tile))
+    grid.MarkBox(m.X - tile.Left - kCrossArmMm - kKeyClearMm, m.Y - tile.Top - kCrossArmMm - kKeyClearMm,
+                 m.X - tile.Left + kCrossArmMm + kKeyClearMm, m.Y - tile.Top + kCrossArmMm + kKeyClearMm);
+  // Anything within this much of the window can reach into it.
+  constexpr double kReachMm = 10.0;
+  auto near = [&](double x, double y) { return x > -kReachMm && y > -kReachMm && x < w + kReachMm && y < h + kReachMm; };
+  for (std::size_t k = 0; k < content.Holes.size(); ++k) {
+    const double x = content.Holes[k].X - tile.Left, y = content.Holes[k].Y - tile.Top;
+    if (!near(x, y)) continue;
+    const double r = (k < content.RingRadiiMm.size() ? content.RingRadiiMm[k] : 1.0) + kKeyClearMm;
+    grid.MarkBox(x - r, y - r, x + r, y + r);
+  }
+  for (const PlacedLabel& l : content.Labels) {
+    if (l.Place == LabelPlace::Key || !near(l.Left - tile.Left, l.Top - tile.Top)) continue;
+    grid.MarkBox(l.Left - tile.Left - kKeyClearMm, l.Top - tile.Top - kKeyClearMm,
+                 l.Left + l.Width - tile.Left + kKeyClearMm, l.Top + l.Height - tile.Top + kKeyClearMm);
+    if (l.Place == LabelPlace::Leader)
+      grid.MarkSegment(l.LeaderFrom.X - tile.Left, l.LeaderFrom.Y - tile.Top, l.LeaderTo.X - tile.Left,
+                       l.LeaderTo.Y - tile.Top, kKeyClearMm);
+  }
+  const double reach = content.LineWidthMm / 2.0 + kKeyClearMm;
+  const auto holes = content.Holes.size();
+  for (const auto& [a, b] : content.Lines) {
+    if (a < 0 || b < 0 || static_cast<std::size_t>(a) >= holes || static_cast<std::size_t>(b) >= holes) continue;
+    const MmPoint& p = content.Holes[static_cast<std::size_t>(a)];
+    const MmPoint& q = content.Holes[static_cast<std::size_t>(b)];
+    if (std::max(p.X, q.X) < tile.Left - reach || std::min(p.X, q.X) > tile.Left + w + reach ||
+        std::max(p.Y, q.Y) < tile.Top - reach || std::min(p.Y, q.Y) > tile.Top + h + reach)
+      continue;
+    grid.MarkSegment(p.X - tile.Left, p.Y - tile.Top, q.X - tile.Left, q.Y - tile.Top, reach);
+  }
+  return grid;
 }
 
-KeyPlan PlanKey(std::size_t entries, const std::vector<WindowRect>& freeParts, const SheetLayout& layout,
-                const KeyTable& table) {
+KeyBlock KeyBlockIn(const WindowRect& room, std::size_t first, std::size_t count, const KeyTable& table) {
+  const auto rows = static_cast<std::size_t>(std::max(1.0, std::floor((room.Height - table.HeadingMm) / table.EntryHeightMm)));
+  const std::size_t used = std::min(rows, count);
+  const std::size_t columns = (count + rows - 1) / rows;
+  KeyBlock block;
+  block.First = first;
+  block.Last = first + count;
+  block.Rows = rows;
+  block.Where = {room.Left, room.Top,
+                 std::max(static_cast<double>(columns) * table.EntryWidthMm, table.HeadingWidthMm),
+                 table.HeadingMm + static_cast<double>(used) * table.EntryHeightMm};
+  return block;
+}
+
+KeyPlan PlanKey(std::size_t entries, OccupancyGrid grid, const KeyTable& table) {
+  // Past a few parts the key is more trouble to read than a key page; a part for
+  // a handful of entries is all heading.
+  constexpr std::size_t kMostBlocks = 6;
+  constexpr std::size_t kFewestInBlock = 6;
   KeyPlan plan;
-  if (entries == 0) return plan;
-  for (const WindowRect& part : freeParts)
-    if (KeyCapacity(part.Width, part.Height, table) >= entries) {
-      plan.OnSheet = true;
-      plan.Where = part;
-      return plan;
-    }
-  const std::size_t perPage = std::max<std::size_t>(1, KeyCapacity(layout.WindowWidthMm, layout.WindowHeightMm, table));
-  plan.Pages = static_cast<int>((entries + perPage - 1) / perPage);
+  std::size_t placed = 0;
+  while (placed < entries && plan.OnSheet.size() < kMostBlocks) {
+    const std::size_t left = entries - placed;
+    const WindowRect room = grid.BestEmptyRect([&](double w, double h) {
+      return static_cast<double>(std::min(KeyCapacity(w, h, table), left));
+    });
+    const std::size_t holds = std::min(KeyCapacity(room.Width, room.Height, table), left);
+    if (holds == 0 || (holds < kFewestInBlock && holds < left)) break;
+    plan.OnSheet.push_back(KeyBlockIn(room, placed, holds, table));
+    placed += holds;
+    const WindowRect& used = plan.OnSheet.back().Where;
+    grid.MarkBox(used.Left - kKeyClearMm, used.Top - kKeyClearMm, used.Left + used.Width + kKeyClearMm,
+                 used.Top + used.Height + kKeyClearMm);
+  }
+  plan.Rest = entries - placed;
   return plan;
 }
 

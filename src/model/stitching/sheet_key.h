@@ -1,14 +1,17 @@
 #pragma once
 // The key of a hole sheet: the holes on one page whose numbers that page does not
 // show (no room by the hole, or the number would run off the page), each with its
-// position on the page, and where the key's table goes: in a free part of the
-// sheet where it fits, else on pages of its own after the sheet.
+// position on the page, and where the key's table goes: in the empty room of the
+// sheet (anywhere nothing is drawn, between the holes too) as far as it holds
+// it, the rest on pages of its own.
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "model/stitching/hole_index.h"
 #include "model/stitching/label_placement.h"
+#include "model/stitching/occupancy_grid.h"
 #include "model/stitching/sheet_layout.h"
 
 namespace vantrel {
@@ -19,14 +22,6 @@ struct KeyEntry {
   /** The hole's position in mm from the page window's top-left corner, right and down. */
   double XMm = 0.0;
   double YMm = 0.0;
-};
-
-/** A rectangle of the page window, in mm from its top-left corner. */
-struct WindowRect {
-  double Left = 0.0;
-  double Top = 0.0;
-  double Width = 0.0;
-  double Height = 0.0;
 };
 
 /** Whether a placed number stands whole inside the tile's window. */
@@ -44,29 +39,63 @@ struct KeyTable {
   double EntryWidthMm = 20.0;
   double EntryHeightMm = 2.2;
   double HeadingMm = 8.0;
+  /** The narrowest a table may be: its heading's width. */
+  double HeadingWidthMm = 0.0;
 };
 
 /** Entries a rectangle holds under the table's heading: whole columns of whole rows. */
 std::size_t KeyCapacity(double widthMm, double heightMm, const KeyTable& table);
 
-/**
- * The parts of the tile's window that nothing of the piece reaches: left, right,
- * above and below `usedLeft`-`usedBottom` (the extent of all holes, rings and
- * numbers in the piece's mm), clear of the strips where neighbouring pages overlap.
- */
-std::vector<WindowRect> FreeParts(const SheetLayout& layout, const SheetTile& tile, double usedLeft, double usedTop,
-                                  double usedRight, double usedBottom);
-
-struct KeyPlan {
-  /** The key stands on the sheet, in `Where`. */
-  bool OnSheet = false;
-  WindowRect Where;
-  /** Otherwise, the key pages that follow the sheet. */
-  int Pages = 0;
+/** What a hole sheet draws, in the piece's mm: every page shows its window of it. */
+struct SheetContent {
+  std::vector<MmPoint> Holes;
+  /** Each hole's outer ring radius, the thread's start rings included. */
+  std::vector<double> RingRadiiMm;
+  /** The numbers and the threads' start labels; those in the key are not drawn. */
+  std::vector<PlacedLabel> Labels;
+  /** The lines drawn from hole to hole (the guides, and the stitches where the sheet shows them). */
+  std::vector<std::pair<int, int>> Lines;
+  double LineWidthMm = 0.15;
 };
 
-/** Where a key of `entries` entries goes: the free part that holds it all, else whole key pages. */
-KeyPlan PlanKey(std::size_t entries, const std::vector<WindowRect>& freeParts, const SheetLayout& layout,
-                const KeyTable& table);
+/** The grid cell for the free room, in mm. */
+constexpr double kKeyGridCellMm = 1.0;
+/** The clear space kept between the key and anything drawn. */
+constexpr double kKeyClearMm = 0.5;
+
+/**
+ * The tile's window as an occupancy grid: every ring, number, leader, start label,
+ * line and alignment cross taken, with kKeyClearMm round it; the strips where
+ * neighbouring pages overlap, and 2 mm along the window's other edges (the
+ * rulers' ticks), taken too.
+ */
+OccupancyGrid SheetOccupancy(const SheetLayout& layout, const SheetTile& tile, const SheetContent& content);
+
+/** One part of a key on its sheet: entries [First, Last) in columns of Rows under a heading, in Where. */
+struct KeyBlock {
+  WindowRect Where;
+  std::size_t First = 0;
+  std::size_t Last = 0;
+  std::size_t Rows = 0;
+};
+
+struct KeyPlan {
+  /** The parts that stand on the sheet, in order: the first entries, by number. */
+  std::vector<KeyBlock> OnSheet;
+  /** Entries [OnSheetCount(), all) go to key pages. */
+  std::size_t Rest = 0;
+  std::size_t OnSheetCount() const { return OnSheet.empty() ? 0 : OnSheet.back().Last; }
+};
+
+/**
+ * Where a key of `entries` entries goes: into the sheet's largest empty rectangles,
+ * one after another, each taking as many whole columns as it holds (a few at
+ * most, none for fewer than a handful of entries unless they are the last); what
+ * they do not hold is the plan's Rest.
+ */
+KeyPlan PlanKey(std::size_t entries, OccupancyGrid grid, const KeyTable& table);
+
+/** A block of `count` entries at the top-left of `room`: as many rows as the room holds, filled column by column. */
+KeyBlock KeyBlockIn(const WindowRect& room, std::size_t first, std::size_t count, const KeyTable& table);
 
 }  // namespace vantrel
