@@ -346,8 +346,9 @@ struct SheetNumbers {
   // The threads' start labels ("T3 T7 +2"), one for each hole where threads start, in hole order.
   std::vector<PlacedLabel> Starts;
   double StartAscentMm = 0.0;
-  // The widest line of the heading of a key's part on a sheet.
+  // The widest line of the heading of a key's part on a sheet, and of a sheet's part on a key page.
   double KeyHeadingWidthMm = 0.0;
+  double KeyPageHeadingWidthMm = 0.0;
 };
 
 // The key's table: 5 pt monospace entries "number  x  y" in columns; on a sheet,
@@ -359,6 +360,12 @@ constexpr double kKeyHeadingMm = 9.0;
 constexpr double kSheetKeyHeadingMm = 6.0;
 constexpr double kSheetKeyTitlePoints = 6.5;
 constexpr double kSheetKeyLinePoints = 5.0;
+
+// A key page: what the columns mean along its top, then columns of entries, each
+// sheet's part under a heading of two lines.
+constexpr double kKeyPageTopMm = 6.0;
+constexpr std::size_t kKeyPageHeadingRows = 3;
+constexpr double kKeyPageHeadingPoints = 5.5;
 
 QString SheetKeyTitle(bool first) { return first ? Tr("Key to this sheet") : Tr("Key, continued"); }
 QString SheetKeyLine() { return Tr("hole, x, y in mm"); }
@@ -425,6 +432,12 @@ SheetNumbers PlaceSheetNumbers(const StitchTemplate& t, QPaintDevice* device) {
                                     line.horizontalAdvance(SheetKeyLine())}) *
                               mmPerUnit +
                           0.5;
+  // Row and column figures of up to three digits, which every digit's equal width covers.
+  const QFontMetricsF page(SheetFont(kKeyPageHeadingPoints, true), device);
+  out.KeyPageHeadingWidthMm =
+      std::max({page.horizontalAdvance(Tr("Hole sheet, continued:")), page.horizontalAdvance(Tr("Hole sheet, continued")),
+                page.horizontalAdvance(Tr("row %1, column %2").arg(999).arg(999))}) *
+      mmPerUnit;
   return out;
 }
 
@@ -440,21 +453,35 @@ SheetNumbers PlaceSheetNumbers(const StitchTemplate& t) {
   return PlaceSheetNumbers(t, &reference);
 }
 
-/** Each sheet's key and where it goes: on the sheet as far as it holds it, the rest on key pages after it. */
+
+QString KeyPageHeading(const SheetLayout& layout, const SheetTile& tile, bool continued, bool firstLine) {
+  if (!firstLine) return layout.Tiles.size() == 1 ? QString() : Tr("row %1, column %2").arg(tile.Row).arg(tile.Col);
+  if (layout.Tiles.size() == 1) return continued ? Tr("Hole sheet, continued") : Tr("Hole sheet");
+  return continued ? Tr("Hole sheet, continued:") : Tr("Hole sheet:");
+}
+
+/** Each sheet's key and where it goes: on the sheet as far as it holds it, the rest on the key pages after the sheets. */
 struct SheetKeys {
-  // The parts on a sheet, and the key pages' tables.
+  // The parts on a sheet.
   KeyTable Table;
-  KeyTable PageTable;
   // Characters of an entry's number, x and y.
   int NumberChars = 1, XChars = 1, YChars = 1;
   std::vector<std::vector<KeyEntry>> Entries;
   std::vector<KeyPlan> Plans;
-  // Key pages after each sheet.
-  std::vector<int> Pages;
-  int KeyPages() const {
-    int n = 0;
-    for (const int pages : Pages) n += pages;
-    return n;
+  // The key pages: columns of rows of this width.
+  double PageColumnMm = 20.0;
+  std::size_t PageRows = 1, PageColumns = 1;
+  KeyPagesPlan Flow;
+  int KeyPages() const { return Flow.Pages; }
+  /** The key pages (from 0) that hold a part of sheet n's key, first and last; -1 for none. */
+  std::pair<int, int> PagesOf(std::size_t n) const {
+    std::pair<int, int> pages{-1, -1};
+    for (const KeyPageRun& run : Flow.Runs)
+      if (run.Sheet == n) {
+        if (pages.first < 0) pages.first = run.Page;
+        pages.second = run.Page;
+      }
+    return pages;
   }
 };
 
@@ -466,16 +493,13 @@ SheetKeys KeysFor(const StitchTemplate& t, const TemplateSettings& settings, con
   keys.YChars = static_cast<int>(QString::number(layout.WindowHeightMm, 'f', 1).size());
   // Monospace digits: an entry is as wide as its characters.
   const double charMm = kKeyPoints * 0.61 * kMmPerInch / 72.0;
-  keys.PageTable.EntryWidthMm = (keys.NumberChars + keys.XChars + keys.YChars + 2) * charMm + kKeyColumnGapMm;
-  keys.PageTable.EntryHeightMm = kKeyRowMm;
-  keys.PageTable.HeadingMm = kKeyHeadingMm;
-  keys.Table = keys.PageTable;
+  keys.Table.EntryWidthMm = (keys.NumberChars + keys.XChars + keys.YChars + 2) * charMm + kKeyColumnGapMm;
+  keys.Table.EntryHeightMm = kKeyRowMm;
   keys.Table.HeadingMm = kSheetKeyHeadingMm;
   keys.Table.HeadingWidthMm = numbers.KeyHeadingWidthMm;
-  const std::size_t perPage =
-      std::max<std::size_t>(1, KeyCapacity(layout.WindowWidthMm, layout.WindowHeightMm, keys.PageTable));
   SheetContent content;
   bool contentMade = false;
+  std::vector<std::pair<std::size_t, std::size_t>> rest;
   for (const SheetTile& tile : layout.Tiles) {
     keys.Entries.push_back(SheetKeyEntries(t.Holes, numbers.Labels, layout, tile));
     const std::size_t n = keys.Entries.back().size();
@@ -491,8 +515,13 @@ SheetKeys KeysFor(const StitchTemplate& t, const TemplateSettings& settings, con
       contentMade = true;
     }
     keys.Plans.push_back(n > 0 ? PlanKey(n, SheetOccupancy(layout, tile, content), keys.Table) : KeyPlan{});
-    keys.Pages.push_back(static_cast<int>((keys.Plans.back().Rest + perPage - 1) / perPage));
+    rest.emplace_back(keys.Plans.back().OnSheetCount(), n);
   }
+  // A column as wide as an entry, or as the widest heading where that is wider.
+  keys.PageColumnMm = std::max(keys.Table.EntryWidthMm, numbers.KeyPageHeadingWidthMm + kKeyColumnGapMm);
+  keys.PageColumns = static_cast<std::size_t>(std::max(1.0, std::floor(layout.WindowWidthMm / keys.PageColumnMm)));
+  keys.PageRows = static_cast<std::size_t>(std::max(1.0, std::floor((layout.WindowHeightMm - kKeyPageTopMm) / kKeyRowMm)));
+  keys.Flow = FlowKeyPages(rest, keys.PageRows, keys.PageColumns, kKeyPageHeadingRows);
   return keys;
 }
 
@@ -887,43 +916,19 @@ void DrawKeyNote(QPainter& p, const PageScale& s, const SheetLayout& layout, con
   p.drawText(s.Rect(left + 2.6, top, room, 2.6), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
-/**
- * A part of a sheet's key in its block (window mm): a heading, then columns of
- * "number x y", each column top to bottom. On the sheet the heading is two short
- * lines; on a key page, `title` where given and what the columns mean.
- */
-void DrawSheetKey(QPainter& p, const PageScale& s, const SheetLayout& layout, const SheetKeys& keys,
-                  const KeyTable& table, const std::vector<KeyEntry>& entries, const KeyBlock& block, bool onSheet,
-                  const QString& title) {
-  const WindowRect& where = block.Where;
-  const double x0 = layout.WindowLeftOnPaper() + where.Left;
-  const double y0 = layout.WindowTopOnPaper() + where.Top;
-  p.setPen(Qt::black);
-  if (onSheet) {
-    p.setFont(SheetFont(kSheetKeyTitlePoints, true));
-    p.drawText(s.Rect(x0, y0, where.Width, 3.0), Qt::AlignLeft | Qt::AlignVCenter, SheetKeyTitle(block.First == 0));
-    p.setFont(SheetFont(kSheetKeyLinePoints));
-    p.drawText(s.Rect(x0, y0 + 3.0, where.Width, 2.5), Qt::AlignLeft | Qt::AlignVCenter, SheetKeyLine());
-  } else {
-    if (!title.isEmpty()) {
-      p.setFont(SheetFont(8.0, true));
-      p.drawText(s.Rect(x0, y0, where.Width, 4.0), Qt::AlignLeft | Qt::AlignVCenter, title);
-    }
-    p.setFont(SheetFont(6.0));
-    p.drawText(s.Rect(x0, y0 + 4.0, where.Width, 3.5), Qt::AlignLeft | Qt::AlignVCenter,
-               Tr("Holes drawn as squares, by number: x and y in mm from the window's top-left corner, where the "
-                  "rulers start"));
-  }
+/** Entries [first, last) of a key in columns of `rows`, from (x0, y0) on the paper, `columnMm` apart. */
+void DrawKeyEntries(QPainter& p, const PageScale& s, const SheetKeys& keys, const std::vector<KeyEntry>& entries,
+                    std::size_t first, std::size_t last, std::size_t rows, double x0, double y0, double columnMm) {
   const QFont mono = SheetFont(kKeyPoints, false, true);
   NumberWriter numbers(mono, Qt::black, s, p.device());
   NumberWriter places(mono, QColor(70, 70, 70), s, p.device());
   const QFontMetricsF m(mono, p.device());
-  const std::size_t rows = std::max<std::size_t>(1, block.Rows);
+  rows = std::max<std::size_t>(1, rows);
   const double charMm = kKeyPoints * 0.61 * kMmPerInch / 72.0;
-  for (std::size_t i = block.First; i < block.Last && i < entries.size(); ++i) {
-    const std::size_t column = (i - block.First) / rows, row = (i - block.First) % rows;
-    const double x = x0 + static_cast<double>(column) * table.EntryWidthMm;
-    const double baseline = s.Of(y0 + table.HeadingMm + static_cast<double>(row) * table.EntryHeightMm) + m.ascent();
+  for (std::size_t i = first; i < last && i < entries.size(); ++i) {
+    const std::size_t column = (i - first) / rows, row = (i - first) % rows;
+    const double x = x0 + static_cast<double>(column) * columnMm;
+    const double baseline = s.Of(y0 + static_cast<double>(row) * kKeyRowMm) + m.ascent();
     const KeyEntry& e = entries[i];
     numbers.Add(p, QPointF(s.Of(x), baseline), QString::number(e.Hole + 1).rightJustified(keys.NumberChars));
     places.Add(p, QPointF(s.Of(x + (keys.NumberChars + 1) * charMm), baseline),
@@ -933,6 +938,50 @@ void DrawSheetKey(QPainter& p, const PageScale& s, const SheetLayout& layout, co
   }
   numbers.Flush(p);
   places.Flush(p);
+}
+
+/** A part of a sheet's key on the sheet, in its block (window mm): a heading of two short lines over its columns. */
+void DrawSheetKey(QPainter& p, const PageScale& s, const SheetLayout& layout, const SheetKeys& keys,
+                  const std::vector<KeyEntry>& entries, const KeyBlock& block) {
+  const WindowRect& where = block.Where;
+  const double x0 = layout.WindowLeftOnPaper() + where.Left;
+  const double y0 = layout.WindowTopOnPaper() + where.Top;
+  p.setPen(Qt::black);
+  p.setFont(SheetFont(kSheetKeyTitlePoints, true));
+  p.drawText(s.Rect(x0, y0, where.Width, 3.0), Qt::AlignLeft | Qt::AlignVCenter, SheetKeyTitle(block.First == 0));
+  p.setFont(SheetFont(kSheetKeyLinePoints));
+  p.drawText(s.Rect(x0, y0 + 3.0, where.Width, 2.5), Qt::AlignLeft | Qt::AlignVCenter, SheetKeyLine());
+  DrawKeyEntries(p, s, keys, entries, block.First, block.Last, block.Rows, x0, y0 + keys.Table.HeadingMm,
+                 keys.Table.EntryWidthMm);
+}
+
+/** What a key page's columns mean, along the top of its window. */
+void DrawKeyPageTop(QPainter& p, const PageScale& s, const SheetLayout& layout) {
+  p.setPen(Qt::black);
+  p.setFont(SheetFont(6.0));
+  p.drawText(s.Rect(layout.WindowLeftOnPaper(), layout.WindowTopOnPaper(), layout.WindowWidthMm, kKeyPageTopMm - 1.5),
+             Qt::AlignLeft | Qt::AlignVCenter,
+             Tr("Holes drawn as squares on each sheet, by number: x and y in mm from the sheet window's top-left "
+                "corner, where the rulers start"));
+}
+
+/** One run of a sheet's key down a key page's column, under the sheet's heading where it starts there. */
+void DrawKeyRun(QPainter& p, const PageScale& s, const SheetLayout& layout, const SheetKeys& keys, const KeyPageRun& run) {
+  const double x0 = layout.WindowLeftOnPaper() + static_cast<double>(run.Column) * keys.PageColumnMm;
+  double y0 = layout.WindowTopOnPaper() + kKeyPageTopMm + static_cast<double>(run.Row) * kKeyRowMm;
+  if (run.Heading) {
+    const SheetTile& tile = layout.Tiles[run.Sheet];
+    p.setPen(Qt::black);
+    p.setFont(SheetFont(kKeyPageHeadingPoints, true));
+    const double line = kKeyRowMm * static_cast<double>(kKeyPageHeadingRows) / 2.5;
+    p.drawText(s.Rect(x0, y0, keys.PageColumnMm, line), Qt::AlignLeft | Qt::AlignVCenter,
+               KeyPageHeading(layout, tile, run.Continued, true));
+    p.drawText(s.Rect(x0, y0 + line, keys.PageColumnMm, line), Qt::AlignLeft | Qt::AlignVCenter,
+               KeyPageHeading(layout, tile, run.Continued, false));
+    y0 += kKeyRowMm * static_cast<double>(kKeyPageHeadingRows);
+  }
+  DrawKeyEntries(p, s, keys, keys.Entries[run.Sheet], run.First, run.Last, run.Last - run.First, x0, y0,
+                 keys.PageColumnMm);
 }
 
 QString SheetLabel(const SheetLayout& layout, const SheetTile& tile) {
@@ -1069,16 +1118,9 @@ int KeyPageCount(const StitchTemplate& t, const TemplateSettings& settings) {
 std::vector<int> HoleSheetPages(const StitchTemplate& t, const TemplateSettings& settings) {
   std::vector<int> pages;
   if (!settings.HoleSheets) return pages;
+  // The sheets stay together for taping; their keys' pages follow the last.
   const SheetLayout layout = SheetsFor(t, settings);
-  if (layout.Tiles.empty()) return pages;
-  const StitchTemplate back = settings.MirroredSheets ? MirroredForBack(t) : StitchTemplate{};
-  const StitchTemplate& sheetHoles = settings.MirroredSheets ? back : t;
-  const SheetKeys keys = KeysFor(sheetHoles, settings, layout, PlaceSheetNumbers(sheetHoles));
-  int page = 1;
-  for (const int keyPages : keys.Pages) {
-    pages.push_back(page);
-    page += 1 + keyPages;
-  }
+  for (std::size_t n = 0; n < layout.Tiles.size(); ++n) pages.push_back(static_cast<int>(n) + 1);
   return pages;
 }
 
@@ -1163,37 +1205,29 @@ bool RenderTemplate(const StitchTemplate& t, const TemplateSettings& settings, Q
                           settings.MirroredSheets ? Tr("%1, mirrored for the back of the card").arg(label) : label,
                           page, pages);
       if (!warning.isEmpty()) DrawWarning(p, s, layout, warning);
-      const int keyPages = keys.Pages[n];
       if (!sheetKey.empty()) {
         DrawWindowRulers(p, s, layout);
-        for (const KeyBlock& block : plan.OnSheet)
-          DrawSheetKey(p, s, layout, keys, keys.Table, sheetKey, block, true, QString());
-        const QString pagesText = keyPages == 1 ? Tr("on page %1").arg(page + 1)
-                                                : Tr("on pages %1 to %2").arg(page + 1).arg(page + keyPages);
+        for (const KeyBlock& block : plan.OnSheet) DrawSheetKey(p, s, layout, keys, sheetKey, block);
+        // The key pages come after the last sheet.
+        const auto [firstKeyPage, lastKeyPage] = keys.PagesOf(n);
+        const int from = sheets + 1 + firstKeyPage, to = sheets + 1 + lastKeyPage;
+        const QString pagesText = from == to ? Tr("on page %1").arg(from) : Tr("on pages %1 to %2").arg(from).arg(to);
         DrawKeyNote(p, s, layout,
-                    keyPages == 0             ? Tr("on this page")
+                    firstKeyPage < 0       ? Tr("on this page")
                     : plan.OnSheet.empty() ? pagesText
                                            : Tr("on this page and %1").arg(pagesText),
                     !warning.isEmpty());
       }
       if (progress) progress(page, pages);
-      const std::size_t perPage =
-          std::max<std::size_t>(1, KeyCapacity(layout.WindowWidthMm, layout.WindowHeightMm, keys.PageTable));
-      const WindowRect whole{0.0, 0.0, layout.WindowWidthMm, layout.WindowHeightMm};
-      for (int k = 0; k < keyPages; ++k) {
-        nextPage();
-        const std::size_t from = plan.OnSheetCount() + static_cast<std::size_t>(k) * perPage;
-        const QString title = layout.Tiles.size() == 1
-                                  ? Tr("Key to the hole sheet")
-                                  : Tr("Key to hole sheet: row %1, column %2").arg(tile.Row).arg(tile.Col);
-        const QString heading = k == 0 ? title : Tr("%1 (continued)").arg(title);
-        // The page's header names it; the table needs no title of its own.
-        DrawSheetKey(p, s, layout, keys, keys.PageTable, sheetKey,
-                     KeyBlockIn(whole, from, std::min(sheetKey.size(), from + perPage) - from, keys.PageTable), false,
-                     QString());
-        DrawHeaderAndFooter(p, s, layout, heading, page, pages);
-        if (progress) progress(page, pages);
-      }
+    }
+    for (std::size_t run = 0, k = 0; k < static_cast<std::size_t>(keys.KeyPages()); ++k) {
+      nextPage();
+      DrawKeyPageTop(p, s, layout);
+      for (; run < keys.Flow.Runs.size() && keys.Flow.Runs[run].Page == static_cast<int>(k); ++run)
+        DrawKeyRun(p, s, layout, keys, keys.Flow.Runs[run]);
+      const QString title = layout.Tiles.size() == 1 ? Tr("Key to the hole sheet") : Tr("Key to the hole sheets");
+      DrawHeaderAndFooter(p, s, layout, k == 0 ? title : Tr("%1 (continued)").arg(title), page, pages);
+      if (progress) progress(page, pages);
     }
     if (key) {
       nextPage();

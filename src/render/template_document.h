@@ -67,14 +67,15 @@ std::vector<InstructionLine> InstructionLines(const StitchTemplate& stitches,
 
 /**
  * Pages of keys the hole sheets need: a sheet's key of the holes whose numbers
- * found no room stands on the sheet where it fits, else on pages after it.
+ * found no room stands on the sheet as far as its empty room holds it; the rest of
+ * every sheet's key goes on key pages shared by the sheets, after the last sheet.
  */
 int KeyPageCount(const StitchTemplate& stitches, const TemplateSettings& settings);
 
-/** The page of each hole sheet, from 1, row by row: a sheet's key pages follow it. */
+/** The page of each hole sheet, from 1, row by row: the sheets come first, one after another. */
 std::vector<int> HoleSheetPages(const StitchTemplate& stitches, const TemplateSettings& settings);
 
-/** Pages the document has: hole sheets with their key pages and page key, then summary and instructions. */
+/** Pages the document has: hole sheets, their key pages and the page key, then summary and instructions. */
 int TemplatePageCount(const StitchTemplate& stitches, const TemplateSettings& settings);
 
 /**

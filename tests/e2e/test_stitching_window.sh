@@ -187,21 +187,18 @@ check_pdf() {  # FILE WHAT [LABELS]: pages, their size, with LABELS the sheets' 
   PDF_PAGES=$pages
   [ -n "${3:-}" ] || return 0
   local r c label page=0
-  # Each sheet on a later page than the one before: a sheet's key pages may follow it.
+  # The sheets one after another, row by row, before any key page.
   for ((r = 1; r <= ROWS; r++)); do
     for ((c = 1; c <= COLS; c++)); do
-      while :; do
-        page=$((page + 1))
-        [ "$page" -le "$pages" ] || e2e_fail "no page of the $2 PDF after the last is labelled row $r, column $c of $ROWS x $COLS"
-        # The words on the label's line only: numbers of holes just outside the window are
-        # clipped away on the page but still in the text.
-        label=$(pdftotext -bbox -f $page -l $page "$1" - 2>/dev/null |
-          sed -n 's/.*yMin="\([0-9.]*\)".*>\([^<]*\)<\/word>/\1 \2/p' |
-          awk 'NR == 1 { y = $1 } $1 > y - 0.5 && $1 < y + 0.5 { printf "%s ", $2 }')
-        [[ $label == *"Hole sheet: row $r, column $c of $ROWS x $COLS"* ]] && break
-        [[ $label == *"Key to hole sheet"* ]] ||
-          e2e_fail "page $page of the $2 PDF is neither row $r, column $c of $ROWS x $COLS nor a key ($label)"
-      done
+      page=$((page + 1))
+      [ "$page" -le "$pages" ] || e2e_fail "no page $page of the $2 PDF for row $r, column $c of $ROWS x $COLS"
+      # The words on the label's line only: numbers of holes just outside the window are
+      # clipped away on the page but still in the text.
+      label=$(pdftotext -bbox -f $page -l $page "$1" - 2>/dev/null |
+        sed -n 's/.*yMin="\([0-9.]*\)".*>\([^<]*\)<\/word>/\1 \2/p' |
+        awk 'NR == 1 { y = $1 } $1 > y - 0.5 && $1 < y + 0.5 { printf "%s ", $2 }')
+      [[ $label == *"Hole sheet: row $r, column $c of $ROWS x $COLS"* ]] ||
+        e2e_fail "page $page of the $2 PDF is not row $r, column $c of $ROWS x $COLS ($label)"
     done
   done
   echo "ok: the $2 PDF's hole sheets are labelled row by row, $ROWS x $COLS"

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -169,6 +171,55 @@ TEST(SheetKeyTest, ThePieceInTheMiddleOfItsPageLeavesRoomAboveAndBelowIt) {
   EXPECT_LE(r.Top + r.Height, layout.WindowHeightMm - 2.0);
   // Whole columns under the heading, filled column by column.
   EXPECT_EQ(r.Height, table.HeadingMm + static_cast<double>(std::min<std::size_t>(40, small.OnSheet[0].Rows)) * table.EntryHeightMm);
+}
+
+// The keys' rest, all sheets together: every entry once, in order, sheet after
+// sheet; every column of a page full before the next (a heading never ends one),
+// and each sheet's part headed on every page it is on.
+TEST(SheetKeyTest, KeyPagesHoldTheSheetsPartsTogetherInFullColumns) {
+  constexpr std::size_t kRows = 20, kColumns = 3, kHeading = 3;
+  const std::vector<std::pair<std::size_t, std::size_t>> parts{{0, 5}, {10, 10}, {4, 40}, {0, 0}, {0, 130}, {2, 19}};
+  const KeyPagesPlan plan = FlowKeyPages(parts, kRows, kColumns, kHeading);
+  std::size_t total = 0;
+  for (const auto& [first, last] : parts) total += last - first;
+  std::vector<std::size_t> next;
+  for (const auto& part : parts) next.push_back(part.first);
+  // Rows used in each page's columns.
+  std::map<std::pair<int, std::size_t>, std::size_t> used;
+  std::map<std::pair<std::size_t, int>, bool> headed;
+  std::size_t lastSheet = 0;
+  for (const KeyPageRun& run : plan.Runs) {
+    ASSERT_LT(run.Sheet, parts.size());
+    EXPECT_GE(run.Sheet, lastSheet) << "sheet after sheet";
+    lastSheet = run.Sheet;
+    EXPECT_EQ(run.First, next[run.Sheet]) << "sheet " << run.Sheet;
+    EXPECT_LT(run.First, run.Last);
+    next[run.Sheet] = run.Last;
+    EXPECT_LT(run.Column, kColumns);
+    std::size_t& rows = used[std::make_pair(run.Page, run.Column)];
+    EXPECT_EQ(run.Row, rows) << "runs follow one another down a column";
+    rows = run.Row + (run.Heading ? kHeading : 0) + (run.Last - run.First);
+    EXPECT_LE(rows, kRows);
+    bool& seen = headed[std::make_pair(run.Sheet, run.Page)];
+    if (!seen) {
+      EXPECT_TRUE(run.Heading) << "sheet " << run.Sheet << ", page " << run.Page;
+    }
+    seen = true;
+    EXPECT_EQ(run.Continued, run.Heading && run.First != parts[run.Sheet].first);
+  }
+  for (std::size_t s = 0; s < parts.size(); ++s) EXPECT_EQ(next[s], parts[s].second) << "sheet " << s;
+  // Only the last column used is short by more than a heading would need.
+  ASSERT_FALSE(used.empty());
+  const auto last = std::prev(used.end())->first;
+  for (int page = 0; page < plan.Pages; ++page)
+    for (std::size_t c = 0; c < kColumns; ++c) {
+      if (std::make_pair(page, c) >= last) continue;
+      EXPECT_GE(used[std::make_pair(page, c)] + kHeading + 1, kRows + 1) << "page " << page << ", column " << c;
+    }
+  EXPECT_EQ(plan.Pages, last.first + 1);
+  // 194 entries and 5 headings (one more for the part carried over) fill four pages of 60 rows and a bit.
+  EXPECT_LE(static_cast<std::size_t>(plan.Pages) * kRows * kColumns, total + 8 * kHeading + kRows * kColumns);
+  EXPECT_EQ(FlowKeyPages({{3, 3}, {0, 0}}, kRows, kColumns, kHeading).Pages, 0);
 }
 
 // The grid takes every cell a mark reaches into, and the best empty rectangle is

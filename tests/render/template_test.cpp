@@ -260,88 +260,151 @@ TEST(RenderTemplateTest, TheLargestPatternsNumbersTouchNothingAtTheStartSize) {
   ASSERT_EQ(text.ExitCode, 0);
 
   const std::vector<std::vector<PdfWord>> pages = PdfWordsByPage(text.Output);
-  // Each sheet with its key pages, then the page key.
+  // The sheets one after another, then the key pages, then the page key.
   ASSERT_EQ(static_cast<int>(pages.size()), TemplatePageCount(t, settings));
   const std::vector<int> sheetPages = HoleSheetPages(t, settings);
   ASSERT_EQ(sheetPages.size(), layout.Tiles.size());
+  const std::size_t sheets = layout.Tiles.size();
+  const auto keyPages = static_cast<std::size_t>(KeyPageCount(t, settings));
+  ASSERT_EQ(pages.size(), sheets + keyPages + 1);
+  auto pageText = [&](std::size_t p) {
+    QString all;
+    for (const PdfWord& w : pages[p]) all += w.Text + QLatin1Char(' ');
+    return all;
+  };
+  for (std::size_t n = 0; n < sheets; ++n) ASSERT_EQ(sheetPages[n], static_cast<int>(n) + 1);
+  for (std::size_t p = sheets; p < sheets + keyPages; ++p)
+    ASSERT_TRUE(pageText(p).startsWith(QStringLiteral("Key to the hole sheets"))) << "page " << p + 1;
+  ASSERT_TRUE(pageText(pages.size() - 1).contains(QStringLiteral("Page key")));
   static const QRegularExpression integer(QStringLiteral("^[0-9]+$"));
   static const QRegularExpression decimal(QStringLiteral("^[0-9]+\\.[0-9]$"));
   const double wx = layout.WindowLeftOnPaper(), wy = layout.WindowTopOnPaper();
   long long numbers = 0, keyed = 0, touching = 0, onRing = 0, keyTouching = 0, missing = 0, twice = 0, astray = 0;
+  long long unheaded = 0, unnamed = 0;
   int keysOnSheets = 0, keysInPart = 0;
   std::vector<QPointF> firstKey;
-  for (std::size_t n = 0; n < layout.Tiles.size(); ++n) {
+  struct Entry {
+    int Hole;
+    double X, Y;
+  };
+  // A page's key entries, "number x y": pdftotext reads a table by columns, so an
+  // entry's parts are found by their line.
+  auto readKey = [&](const std::vector<PdfWord>& words, std::vector<bool>& inKey) {
+    std::vector<Entry> entries;
+    inKey.assign(words.size(), false);
+    std::multimap<long, std::size_t> decimals;
+    for (std::size_t i = 0; i < words.size(); ++i)
+      if (decimal.match(words[i].Text).hasMatch()) decimals.emplace(std::lround(words[i].Top * 10), i);
+    auto rightOf = [&](const PdfWord& w) -> std::size_t {
+      std::size_t best = words.size();
+      for (long line = std::lround(w.Top * 10) - 2; line <= std::lround(w.Top * 10) + 2; ++line)
+        for (auto [it, last] = decimals.equal_range(line); it != last; ++it) {
+          const PdfWord& c = words[it->second];
+          if (c.Left > w.Right && c.Left < w.Right + 4.0 && (best == words.size() || c.Left < words[best].Left))
+            best = it->second;
+        }
+      return best;
+    };
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (!integer.match(words[i].Text).hasMatch()) continue;
+      const std::size_t xi = rightOf(words[i]);
+      if (xi == words.size()) continue;
+      const std::size_t yi = rightOf(words[xi]);
+      if (yi == words.size()) continue;
+      inKey[i] = inKey[xi] = inKey[yi] = true;
+      entries.push_back({words[i].Text.toInt() - 1, words[xi].Text.toDouble(), words[yi].Text.toDouble()});
+    }
+    return entries;
+  };
+  auto fits = [&](const Entry& e, const SheetTile& tile) {
+    const MmPoint& h = t.Holes.at(static_cast<std::size_t>(e.Hole));
+    return std::hypot(e.X - (h.X - tile.Left), e.Y - (h.Y - tile.Top)) <= 0.5;
+  };
+  std::vector<std::map<int, int>> seen(sheets);
+  // The key pages each sheet's entries were found on.
+  std::vector<std::set<std::size_t>> foundOn(sheets);
+  std::vector<bool> keyedOnSheet(sheets, false);
+  for (std::size_t n = 0; n < sheets; ++n) {
     const SheetTile& tile = layout.Tiles[n];
-    const auto first = static_cast<std::size_t>(sheetPages[n] - 1);
-    const std::size_t end =
-        n + 1 < sheetPages.size() ? static_cast<std::size_t>(sheetPages[n + 1] - 1) : pages.size() - 1;
+    const std::size_t first = n;
     // The threads' start labels ("T3", "+2") with the numbers.
     const SheetLabelCount count = CountSheetLabels(pages[first], layout, tile, t.Holes, true);
     touching += count.Touching;
     onRing += count.OnRing;
     // The key's table on its sheet touches no hole, ring or number.
     keyTouching += count.KeyTouching;
-    long long keyedHere = 0, keyedAfter = 0;
-    // Where each number of this sheet stands: beside its hole or in the key as
-    // "number x y", x and y in mm from the window's corner.
-    std::map<int, int> seen;
+    const std::vector<PdfWord>& words = pages[first];
+    std::vector<bool> inKey;
+    const std::vector<Entry> here = readKey(words, inKey);
+    for (const Entry& e : here) {
+      ++seen[n][e.Hole];
+      ++keyed;
+      astray += !fits(e, tile);
+      if (n == 0) firstKey.emplace_back(e.X, e.Y);
+    }
     auto inWindow = [&](const PdfWord& w) {
       return w.Left >= wx && w.Top >= wy && w.Right <= wx + layout.WindowWidthMm && w.Bottom <= wy + layout.WindowHeightMm;
     };
-    for (std::size_t p = first; p < end; ++p) {
-      const std::vector<PdfWord>& words = pages[p];
-      std::vector<bool> inKey(words.size(), false);
-      // pdftotext reads a table by columns: an entry's parts are found by their line.
-      std::multimap<long, std::size_t> decimals;
-      for (std::size_t i = 0; i < words.size(); ++i)
-        if (decimal.match(words[i].Text).hasMatch()) decimals.emplace(std::lround(words[i].Top * 10), i);
-      auto rightOf = [&](const PdfWord& w) -> std::size_t {
-        std::size_t best = words.size();
-        for (long line = std::lround(w.Top * 10) - 2; line <= std::lround(w.Top * 10) + 2; ++line)
-          for (auto [it, last] = decimals.equal_range(line); it != last; ++it) {
-            const PdfWord& c = words[it->second];
-            if (c.Left > w.Right && c.Left < w.Right + 4.0 && (best == words.size() || c.Left < words[best].Left))
-              best = it->second;
-          }
-        return best;
-      };
-      for (std::size_t i = 0; i < words.size(); ++i) {
-        if (!integer.match(words[i].Text).hasMatch()) continue;
-        const std::size_t xi = rightOf(words[i]);
-        if (xi == words.size()) continue;
-        const std::size_t yi = rightOf(words[xi]);
-        if (yi == words.size()) continue;
-        inKey[i] = inKey[xi] = inKey[yi] = true;
-        const int hole = words[i].Text.toInt() - 1;
-        ++seen[hole];
-        ++keyed;
-        ++(p == first ? keyedHere : keyedAfter);
-        const MmPoint& h = t.Holes.at(static_cast<std::size_t>(hole));
-        astray += std::hypot(words[xi].Text.toDouble() - (h.X - tile.Left), words[yi].Text.toDouble() - (h.Y - tile.Top)) >
-                  0.5;
-        if (n == 0) firstKey.emplace_back(words[xi].Text.toDouble(), words[yi].Text.toDouble());
-      }
-      if (p != first) continue;
-      for (std::size_t i = 0; i < words.size(); ++i) {
-        if (inKey[i] || !integer.match(words[i].Text).hasMatch() || !inWindow(words[i])) continue;
-        const int hole = words[i].Text.toInt() - 1;
-        ++seen[hole];
-        ++numbers;
-        // Beside its hole: within a leader's reach of it, from a thread's start ring too.
-        const MmPoint& h = t.Holes.at(static_cast<std::size_t>(hole));
-        const double x = wx + h.X - tile.Left, y = wy + h.Y - tile.Top;
-        const double dx = std::max({words[i].Left - x, 0.0, x - words[i].Right});
-        const double dy = std::max({words[i].Top - y, 0.0, y - words[i].Bottom});
-        astray += std::hypot(dx, dy) > 7.0;
-      }
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (inKey[i] || !integer.match(words[i].Text).hasMatch() || !inWindow(words[i])) continue;
+      const int hole = words[i].Text.toInt() - 1;
+      ++seen[n][hole];
+      ++numbers;
+      // Beside its hole: within a leader's reach of it, from a thread's start ring too.
+      const MmPoint& h = t.Holes.at(static_cast<std::size_t>(hole));
+      const double x = wx + h.X - tile.Left, y = wy + h.Y - tile.Top;
+      const double dx = std::max({words[i].Left - x, 0.0, x - words[i].Right});
+      const double dy = std::max({words[i].Top - y, 0.0, y - words[i].Bottom});
+      astray += std::hypot(dx, dy) > 7.0;
     }
-    keysOnSheets += keyedHere > 0 && keyedAfter == 0;
-    keysInPart += keyedHere > 0 && keyedAfter > 0;
+    keyedOnSheet[n] = !here.empty();
+  }
+  // On the key pages each entry is its sheet's by its position (the sheets' windows
+  // lie more than 100 mm apart), under that sheet's heading on the same page.
+  for (std::size_t p = sheets; p < sheets + keyPages; ++p) {
+    std::vector<bool> inKey;
+    const QString all = pageText(p);
+    for (const Entry& e : readKey(pages[p], inKey)) {
+      std::size_t owner = sheets;
+      for (std::size_t n = 0; n < sheets && owner == sheets; ++n)
+        if (fits(e, layout.Tiles[n])) owner = n;
+      if (owner == sheets) {
+        ++astray;
+        continue;
+      }
+      ++seen[owner][e.Hole];
+      ++keyed;
+      if (foundOn[owner].insert(p).second)
+        unheaded += !all.contains(
+            QStringLiteral(" row %1, column %2 ").arg(layout.Tiles[owner].Row).arg(layout.Tiles[owner].Col));
+    }
+  }
+  static const QRegularExpression note(
+      QStringLiteral("number in the key on (?:this page(?: and on )?)?(?:pages? ([0-9]+)(?: to ([0-9]+))?)?"));
+  for (std::size_t n = 0; n < sheets; ++n) {
+    keysOnSheets += keyedOnSheet[n] && foundOn[n].empty();
+    keysInPart += keyedOnSheet[n] && !foundOn[n].empty();
+    // The sheet's note names the key pages its entries are on.
+    const QRegularExpressionMatch m = note.match(pageText(n));
+    if (foundOn[n].empty()) {
+      unnamed += m.hasMatch() && !m.captured(1).isEmpty();
+      continue;
+    }
+    if (!m.hasMatch() || m.captured(1).isEmpty()) {
+      ++unnamed;
+      continue;
+    }
+    const std::size_t from = m.captured(1).toULongLong();
+    const std::size_t to = m.captured(2).isEmpty() ? from : m.captured(2).toULongLong();
+    unnamed += *foundOn[n].begin() + 1 != from || *foundOn[n].rbegin() + 1 != to;
+  }
+  for (std::size_t n = 0; n < sheets; ++n) {
+    const SheetTile& tile = layout.Tiles[n];
     for (std::size_t k = 0; k < t.Holes.size(); ++k) {
       const double x = t.Holes[k].X - tile.Left, y = t.Holes[k].Y - tile.Top;
       const bool here = x >= 0 && y >= 0 && x <= layout.WindowWidthMm && y <= layout.WindowHeightMm;
-      const auto it = seen.find(static_cast<int>(k));
-      const int times = it == seen.end() ? 0 : it->second;
+      const auto it = seen[n].find(static_cast<int>(k));
+      const int times = it == seen[n].end() ? 0 : it->second;
       if (here) {
         missing += times == 0;
         twice += times > 1;
@@ -389,6 +452,8 @@ TEST(RenderTemplateTest, TheLargestPatternsNumbersTouchNothingAtTheStartSize) {
   EXPECT_EQ(touching, 0);
   EXPECT_EQ(onRing, 0);
   EXPECT_EQ(keyTouching, 0) << "words of a key's table on a sheet touching a number or a ring";
+  EXPECT_EQ(unheaded, 0) << "key pages holding a sheet's entries without its heading";
+  EXPECT_EQ(unnamed, 0) << "sheets whose note does not name the key pages their entries are on";
   EXPECT_GT(keysOnSheets + keysInPart, 0) << "no sheet holds any of its key";
   EXPECT_GT(numbers, 0);
   EXPECT_GT(keyed, 0);

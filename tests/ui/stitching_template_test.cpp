@@ -132,7 +132,7 @@ TEST_F(TemplatePdfTest, HolesStandAtTheirTruePositionsAndTheScaleBarIs50Mm) {
   const double pxPerMm = kDpi / 25.4;
   const std::vector<int> sheetPages = HoleSheetPages(t_, settings_);
   for (const int sheet : {1, 5}) {
-    // A sheet's key pages follow it.
+    // The sheets stand together, their key pages after the last.
     const int page = sheetPages[static_cast<std::size_t>(sheet - 1)];
     const QImage image = PdfPage(file_, page, kDpi);
     ASSERT_FALSE(image.isNull());

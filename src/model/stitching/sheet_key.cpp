@@ -113,4 +113,40 @@ KeyPlan PlanKey(std::size_t entries, OccupancyGrid grid, const KeyTable& table) 
   return plan;
 }
 
+KeyPagesPlan FlowKeyPages(const std::vector<std::pair<std::size_t, std::size_t>>& parts, std::size_t rows,
+                          std::size_t columns, std::size_t headingRows) {
+  KeyPagesPlan plan;
+  rows = std::max(rows, headingRows + 1);
+  columns = std::max<std::size_t>(columns, 1);
+  int page = 0;
+  std::size_t column = 0, row = 0;
+  auto nextColumn = [&]() {
+    row = 0;
+    if (++column == columns) {
+      column = 0;
+      ++page;
+    }
+  };
+  for (std::size_t sheet = 0; sheet < parts.size(); ++sheet) {
+    std::size_t i = parts[sheet].first;
+    const std::size_t end = parts[sheet].second;
+    int headedOn = -1;
+    while (i < end) {
+      bool heading = headedOn != page;
+      if (row + (heading ? headingRows : 0) + 1 > rows) {
+        nextColumn();
+        heading = headedOn != page;
+      }
+      const std::size_t take = std::min(end - i, rows - row - (heading ? headingRows : 0));
+      plan.Runs.push_back({sheet, page, column, row, heading, heading && headedOn >= 0, i, i + take});
+      if (heading) headedOn = page;
+      row += (heading ? headingRows : 0) + take;
+      i += take;
+      if (row >= rows) nextColumn();
+    }
+  }
+  if (!plan.Runs.empty()) plan.Pages = plan.Runs.back().Page + 1;
+  return plan;
+}
+
 }  // namespace vantrel

@@ -98,4 +98,34 @@ KeyPlan PlanKey(std::size_t entries, OccupancyGrid grid, const KeyTable& table);
 /** A block of `count` entries at the top-left of `room`: as many rows as the room holds, filled column by column. */
 KeyBlock KeyBlockIn(const WindowRect& room, std::size_t first, std::size_t count, const KeyTable& table);
 
+/** A run of one sheet's key down one column of the key pages: its heading first where it starts the sheet's part on a page. */
+struct KeyPageRun {
+  std::size_t Sheet = 0;
+  /** The key page, from 0, and the column and row the run starts at. */
+  int Page = 0;
+  std::size_t Column = 0;
+  std::size_t Row = 0;
+  /** The run starts with the sheet's heading (headingRows rows); Continued where an earlier page began the part. */
+  bool Heading = false;
+  bool Continued = false;
+  /** Entries [First, Last) of the sheet's key. */
+  std::size_t First = 0;
+  std::size_t Last = 0;
+};
+
+struct KeyPagesPlan {
+  std::vector<KeyPageRun> Runs;
+  int Pages = 0;
+};
+
+/**
+ * The parts of the keys that no sheet holds (entries [parts[s].first, parts[s].second)
+ * of sheet s), all together on key pages of `columns` columns of `rows` rows: sheet
+ * after sheet, each under its heading, every column filled top to bottom before the
+ * next, so only the last page is ever partly empty; a heading never ends a column,
+ * and a part carried over to a new page is headed again there.
+ */
+KeyPagesPlan FlowKeyPages(const std::vector<std::pair<std::size_t, std::size_t>>& parts, std::size_t rows,
+                          std::size_t columns, std::size_t headingRows);
+
 }  // namespace vantrel
