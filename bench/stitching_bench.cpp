@@ -33,7 +33,7 @@ void BuildLargestTemplate(benchmark::State& run) {
 }
 
 // Every page with the program's defaults: a 400 mm piece on A4, hole sheets,
-// summary and all the instructions (105,651 holes; 873 pages, the sheets' keys among them).
+// summary and all the instructions (105,651 holes; 866 pages, the sheets' keys among them).
 void WriteLargestTemplatePdf(benchmark::State& run) {
   StitchOptions options;
   const StitchTemplate t = BuildStitchTemplate(LargestDesign(), options);
