@@ -10,10 +10,12 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -101,6 +103,39 @@ QPushButton* OpenExport(UnitMaker& window, QPointer<QDialog>& owner) {
   auto* dialog = window.findChild<ExportDialog*>();
   owner = dialog;
   return dialog ? dialog->ExportButton() : nullptr;
+}
+
+// Closed while its file is asked for, the owner's deferred delete is still pending when the
+// file dialog returns a name: the export must not start, or the delete runs inside the
+// export's own loop and frees the progress dialog from under it.
+TEST(ClosedExportTest, AnExportClosedWhileItsFileIsAskedWritesNothingAndGoesAway) {
+  ElementState state;
+  UnitMaker window(state, UnitMaker::Services{});
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath(QStringLiteral("closed.svg"));
+  QPointer<QDialog> owner;
+  QPushButton* ask = OpenExport(window, owner);
+  ASSERT_NE(ask, nullptr);
+  bool answered = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!chooser) return;
+    watch.stop();
+    owner->close();
+    chooser->selectFile(file);
+    QMetaObject::invokeMethod(chooser, "accept");
+    answered = true;
+  });
+  watch.start(10);
+  PostClick(ask);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return owner.isNull(); }, 20000));
+  EXPECT_TRUE(answered) << "the file dialog did not show";
+  EXPECT_FALSE(QFileInfo::exists(file)) << "a closed dialog exported";
+  EXPECT_TRUE(window.isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -680,7 +680,8 @@ void ExportDialog::reject() {
 }
 
 void ExportDialog::accept() {
-  if (busy_) return;
+  // A closed dialog may be waiting for its deferred delete: it exports nothing.
+  if (busy_ || !isVisible()) return;
   const ExportSettings settings = Settings();
   const auto report = [this](const QString& message) {
     if (hooks_.ReportError)
@@ -708,7 +709,7 @@ void ExportDialog::accept() {
   const QPointer<ExportDialog> self(this);
   const QString file = hooks_.ChooseFile ? hooks_.ChooseFile(this, suggested, settings.Format)
                                          : ChooseWithFileDialog(this, suggested, settings.Format);
-  if (!self || file.isEmpty()) return;
+  if (!self || file.isEmpty() || !isVisible()) return;
   remembered.setValue(kFolderKey, QFileInfo(file).absolutePath());
   remembered.setValue(kFormatKey, static_cast<int>(settings.Format));
   if (IsPlotterFormat(settings.Format)) RememberPlotter();
@@ -741,16 +742,19 @@ ExportResult ExportDialog::RunWithProgress(const ExportSettings& settings, const
   ExportResult result;
   busy_ = true;
   setEnabled(false);
-  QProgressDialog dialog(tr("Exporting the pattern to %1...").arg(QFileInfo(fileName).fileName()), tr("Cancel"), 0,
-                         1000, this);
-  dialog.setObjectName(QStringLiteral("ExportProgress"));
-  dialog.setWindowTitle(tr("Export Pattern"));
-  dialog.setWindowModality(Qt::WindowModal);
-  dialog.setMinimumDuration(300);
-  dialog.setAutoReset(false);
-  dialog.setAutoClose(false);
-  connect(&dialog, &QProgressDialog::canceled, &dialog, [&progress] { progress.Cancel = true; });
-  connect(&watcher, &QFutureWatcherBase::progressValueChanged, &dialog, &QProgressDialog::setValue);
+  // On the heap and owned by this dialog: should it be deleted while the loop below runs,
+  // it takes the progress along, and nothing of it is touched after.
+  const QPointer<ExportDialog> self(this);
+  const QPointer<QProgressDialog> dialog(new QProgressDialog(
+      tr("Exporting the pattern to %1...").arg(QFileInfo(fileName).fileName()), tr("Cancel"), 0, 1000, this));
+  dialog->setObjectName(QStringLiteral("ExportProgress"));
+  dialog->setWindowTitle(tr("Export Pattern"));
+  dialog->setWindowModality(Qt::WindowModal);
+  dialog->setMinimumDuration(300);
+  dialog->setAutoReset(false);
+  dialog->setAutoClose(false);
+  connect(dialog, &QProgressDialog::canceled, dialog, [&progress] { progress.Cancel = true; });
+  connect(&watcher, &QFutureWatcherBase::progressValueChanged, dialog, &QProgressDialog::setValue);
   QEventLoop loop;
   connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
   const WorkerPool::Job job = workers_.Start(
@@ -761,6 +765,8 @@ ExportResult ExportDialog::RunWithProgress(const ExportSettings& settings, const
       [&promise] { promise.finish(); });
   loop.exec();
   job.Wait();
+  if (!self) return result;
+  delete dialog;
   setEnabled(true);
   busy_ = false;
   return result;
