@@ -1270,7 +1270,8 @@ QByteArray TemplateSvg(const StitchTemplate& t) {
   xml.setAutoFormatting(true);
   const double b = kSheetBorderMm;
   // The numbers stand as on the PDF's sheets; those that find no room are listed
-  // in a key under the card, their holes marked with a square.
+  // in a key, their holes marked with a square: on the card where nothing is drawn
+  // (the PDF's free-room search, the whole card one window), the rest under it.
   const SheetNumbers numbers = PlaceSheetNumbers(t);
   std::vector<KeyEntry> keyed;
   for (std::size_t k = 0; k < t.Holes.size() && k < numbers.Labels.size(); ++k)
@@ -1279,10 +1280,30 @@ QByteArray TemplateSvg(const StitchTemplate& t) {
   const int numberChars = static_cast<int>(QString::number(std::max<std::size_t>(t.Holes.size(), 1)).size());
   const int placeChars = static_cast<int>(QString::number(std::max(t.WidthMm, t.HeightMm), 'f', 1).size());
   const double entryMm = (numberChars + 2 * placeChars + 2) * charMm + kKeyColumnGapMm;
+  const KeyTable cardTable{entryMm, kKeyRowMm, kSheetKeyHeadingMm, numbers.KeyHeadingWidthMm};
+  KeyPlan onCard;
+  if (!keyed.empty()) {
+    SheetLayout card;
+    card.WindowWidthMm = t.WidthMm + 2 * b;
+    card.WindowHeightMm = t.HeightMm + 2 * b;
+    card.Rows = card.Cols = 1;
+    card.Tiles = {{1, 1, -b, -b}};
+    SheetContent content;
+    content.Holes = t.Holes;
+    content.RingRadiiMm = numbers.RingRadiiMm;
+    content.Labels = numbers.Labels;
+    content.Labels.insert(content.Labels.end(), numbers.Starts.begin(), numbers.Starts.end());
+    // The lines layer draws every stitch.
+    for (const Stitch& st : t.Stitches) content.Lines.emplace_back(st.From, st.To);
+    // A large card in coarser cells: a million at most.
+    const double cell = std::max(kKeyGridCellMm, std::max(card.WindowWidthMm, card.WindowHeightMm) / 1000.0);
+    onCard = PlanKey(keyed.size(), SheetOccupancy(card, card.Tiles[0], content, cell), cardTable);
+  }
+  const std::size_t under = keyed.size() - onCard.OnSheetCount();
   const auto keyColumns = static_cast<std::size_t>(std::max(1.0, std::floor((t.WidthMm + 2 * b - 2.0) / entryMm)));
-  const std::size_t keyRows = (keyed.size() + keyColumns - 1) / keyColumns;
+  const std::size_t keyRows = (under + keyColumns - 1) / keyColumns;
   const double keyTop = t.HeightMm + b + 2.0;
-  const double keyMm = keyed.empty() ? 0.0 : 2.0 + kKeyHeadingMm + static_cast<double>(keyRows) * kKeyRowMm + 2.0;
+  const double keyMm = under == 0 ? 0.0 : 2.0 + kKeyHeadingMm + static_cast<double>(keyRows) * kKeyRowMm + 2.0;
   const QString w = QString::number(t.WidthMm + 2 * b, 'f', 3);
   const QString h = QString::number(t.HeightMm + 2 * b + keyMm, 'f', 3);
   auto mm = [](double v) { return QString::number(v, 'f', 3); };
@@ -1459,17 +1480,9 @@ QByteArray TemplateSvg(const StitchTemplate& t) {
       xml.writeEndElement();
     };
     const QString sans = QStringLiteral("Liberation Sans, Arial, sans-serif");
-    text(-b + 1.0, keyTop + 3.5, 2.8, sans, Tr("Key"));
-    text(-b + 1.0, keyTop + 7.0, 2.1, sans,
-         Tr("Holes marked with a square, by number: x and y in mm from the piece's top-left corner, %1 mm in "
-            "from the card's")
-             .arg(b, 0, 'f', 0));
     const QString mono = QStringLiteral("DejaVu Sans Mono, monospace");
     const double keyPointsMm = kKeyPoints * kMmPerInch / 72.0;
-    for (std::size_t i = 0; i < keyed.size(); ++i) {
-      const KeyEntry& e = keyed[i];
-      const double x = -b + 1.0 + static_cast<double>(i / keyRows) * entryMm;
-      const double y = keyTop + 2.0 + kKeyHeadingMm + static_cast<double>(i % keyRows) * kKeyRowMm + keyPointsMm;
+    auto entry = [&](const KeyEntry& e, double x, double y) {
       xml.writeStartElement(QStringLiteral("text"));
       xml.writeAttribute(QStringLiteral("id"), QStringLiteral("key-%1").arg(e.Hole + 1));
       xml.writeAttribute(QStringLiteral("x"), mm(x));
@@ -1478,6 +1491,36 @@ QByteArray TemplateSvg(const StitchTemplate& t) {
       xml.writeAttribute(QStringLiteral("font-size"), mm(keyPointsMm));
       xml.writeCharacters(QStringLiteral("%1 %2 %3").arg(e.Hole + 1).arg(e.XMm, 0, 'f', 1).arg(e.YMm, 0, 'f', 1));
       xml.writeEndElement();
+    };
+    // The parts on the card, each under its heading (the card's corner is the window's).
+    for (const KeyBlock& block : onCard.OnSheet) {
+      const double left = -b + block.Where.Left, top = -b + block.Where.Top;
+      xml.writeStartElement(QStringLiteral("text"));
+      xml.writeAttribute(QStringLiteral("x"), mm(left));
+      xml.writeAttribute(QStringLiteral("y"), mm(top + 2.3));
+      xml.writeAttribute(QStringLiteral("font-family"), sans);
+      xml.writeAttribute(QStringLiteral("font-size"), mm(kSheetKeyTitlePoints * kMmPerInch / 72.0));
+      xml.writeAttribute(QStringLiteral("font-weight"), QStringLiteral("bold"));
+      xml.writeCharacters(SheetKeyTitle(block.First == 0));
+      xml.writeEndElement();
+      text(left, top + 3.0 + 1.8, kSheetKeyLinePoints * kMmPerInch / 72.0, sans, SheetKeyLine());
+      const std::size_t rows = std::max<std::size_t>(1, block.Rows);
+      for (std::size_t i = block.First; i < block.Last; ++i)
+        entry(keyed[i], left + static_cast<double>((i - block.First) / rows) * entryMm,
+              top + kSheetKeyHeadingMm + static_cast<double>((i - block.First) % rows) * kKeyRowMm + keyPointsMm * 0.8);
+    }
+    if (under > 0) {
+      text(-b + 1.0, keyTop + 3.5, 2.8, sans, Tr("Key"));
+      text(-b + 1.0, keyTop + 7.0, 2.1, sans,
+           Tr("Holes marked with a square, by number: x and y in mm from the piece's top-left corner, %1 mm in "
+              "from the card's")
+               .arg(b, 0, 'f', 0));
+    }
+    for (std::size_t i = 0; i < under; ++i) {
+      const KeyEntry& e = keyed[onCard.OnSheetCount() + i];
+      const double x = -b + 1.0 + static_cast<double>(i / keyRows) * entryMm;
+      const double y = keyTop + 2.0 + kKeyHeadingMm + static_cast<double>(i % keyRows) * kKeyRowMm + keyPointsMm;
+      entry(e, x, y);
     }
     xml.writeEndElement();
   }

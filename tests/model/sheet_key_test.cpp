@@ -222,6 +222,24 @@ TEST(SheetKeyTest, KeyPagesHoldTheSheetsPartsTogetherInFullColumns) {
   EXPECT_EQ(FlowKeyPages({{3, 3}, {0, 0}}, kRows, kColumns, kHeading).Pages, 0);
 }
 
+// A line across an empty page: the key stands beside it, never across it.
+TEST(SheetKeyTest, TheKeyKeepsClearOfTheLinesDrawnOnTheSheet) {
+  const SheetLayout layout = LayOutSheets(170.0, 230.0, 210.0, 297.0, 10.0);
+  ASSERT_EQ(layout.Tiles.size(), 1u);
+  const SheetTile& tile = layout.Tiles[0];
+  SheetContent sheet;
+  sheet.Holes = {{tile.Left + 10.0, tile.Top + 10.0}, {tile.Left + layout.WindowWidthMm - 10.0, tile.Top + layout.WindowHeightMm - 10.0},
+                 {tile.Left + layout.WindowWidthMm - 10.0, tile.Top + 10.0}};
+  sheet.RingRadiiMm.assign(3, 1.0);
+  sheet.Labels.assign(3, PlacedLabel{});
+  sheet.Lines = {{0, 1}, {1, 2}};
+  const KeyTable table{21.0, 2.2, 6.0, 18.0};
+  const KeyPlan plan = PlanKey(400, SheetOccupancy(layout, tile, sheet), table);
+  ASSERT_FALSE(plan.OnSheet.empty());
+  EXPECT_GT(plan.OnSheetCount(), 100u);
+  for (const KeyBlock& b : plan.OnSheet) EXPECT_FALSE(TouchesContent(b.Where, sheet, tile, kKeyClearMm - 1e-6));
+}
+
 // The grid takes every cell a mark reaches into, and the best empty rectangle is
 // found among all the maximal ones.
 struct EmptyRectCase {

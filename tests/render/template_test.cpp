@@ -9,6 +9,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <string>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -505,6 +506,10 @@ TEST(RenderTemplateTest, TheSvgKeysTheNumbersThatFindNoRoom) {
   std::set<int> squares;
   QString layer;
   int keyed = 0, beside = 0, astray = 0;
+  // What the card shows: rings (centre, radius), the numbers' boxes, and the key's entries on it.
+  std::vector<std::pair<QPointF, double>> rings;
+  std::vector<QRectF> numberBoxes;
+  QStringList onCard;
   QXmlStreamReader xml(svg);
   while (!xml.atEnd()) {
     if (xml.readNext() != QXmlStreamReader::StartElement) continue;
@@ -514,12 +519,21 @@ TEST(RenderTemplateTest, TheSvgKeysTheNumbersThatFindNoRoom) {
     if (layer == QLatin1String("holes") && xml.name() == QLatin1String("circle"))
       holes[id.mid(5).toInt()] = QPointF(a.value(QStringLiteral("cx")).toDouble(), a.value(QStringLiteral("cy")).toDouble());
     if (layer == QLatin1String("key") && xml.name() == QLatin1String("rect")) squares.insert(id.mid(9).toInt());
+    if (xml.name() == QLatin1String("circle"))
+      rings.emplace_back(QPointF(a.value(QStringLiteral("cx")).toDouble(), a.value(QStringLiteral("cy")).toDouble()),
+                         a.value(QStringLiteral("r")).toDouble());
     if (xml.name() != QLatin1String("text")) continue;
+    const double x = a.value(QStringLiteral("x")).toDouble(), y = a.value(QStringLiteral("y")).toDouble();
+    const double size = a.value(QStringLiteral("font-size")).toDouble();
     const QString words = xml.readElementText();
     if (layer == QLatin1String("numbers")) {
       ++numbered[words.toInt()];
       ++beside;
+      // Digits are 0.556 of the type's size wide; the box from the ascent to the descent.
+      numberBoxes.emplace_back(x, y - 0.95 * size, 0.556 * size * words.size(), 1.2 * size);
     }
+    if (layer == QLatin1String("key") && id.startsWith(QLatin1String("key-")) && y < t.HeightMm + kSheetBorderMm)
+      onCard << id;
     if (layer != QLatin1String("key") || !id.startsWith(QLatin1String("key-"))) continue;
     const QStringList parts = words.split(QLatin1Char(' '));
     ASSERT_EQ(parts.size(), 3) << words.toStdString();
@@ -546,6 +560,55 @@ TEST(RenderTemplateTest, TheSvgKeysTheNumbersThatFindNoRoom) {
   EXPECT_EQ(squares.size(), static_cast<std::size_t>(keyed));
   QSvgRenderer renderer(svg);
   EXPECT_TRUE(renderer.isValid());
+  // Part of the key stands on the card, where its drawn entries meet no ring,
+  // number or stitch; the rest under the card.
+  EXPECT_GT(onCard.size(), 100) << "of " << keyed;
+  EXPECT_LT(onCard.size(), keyed);
+  constexpr double kBucketMm = 5.0;
+  std::map<std::pair<int, int>, std::vector<QRectF>> buckets;
+  for (const QString& id : onCard) {
+    const QRectF r = renderer.boundsOnElement(id);
+    ASSERT_FALSE(r.isEmpty()) << id.toStdString();
+    for (int i = static_cast<int>(std::floor(r.left() / kBucketMm)); i <= static_cast<int>(std::floor(r.right() / kBucketMm)); ++i)
+      for (int j = static_cast<int>(std::floor(r.top() / kBucketMm)); j <= static_cast<int>(std::floor(r.bottom() / kBucketMm)); ++j)
+        buckets[{i, j}].push_back(r);
+  }
+  auto near = [&](QPointF at) -> const std::vector<QRectF>* {
+    const auto it = buckets.find({static_cast<int>(std::floor(at.x() / kBucketMm)), static_cast<int>(std::floor(at.y() / kBucketMm))});
+    return it == buckets.end() ? nullptr : &it->second;
+  };
+  long long onRing = 0, onNumber = 0, onLine = 0;
+  // The key's entries near a box: those in the buckets it spans.
+  auto within = [&](const QRectF& box) {
+    std::set<const QRectF*> found;
+    for (int i = static_cast<int>(std::floor(box.left() / kBucketMm)); i <= static_cast<int>(std::floor(box.right() / kBucketMm)); ++i)
+      for (int j = static_cast<int>(std::floor(box.top() / kBucketMm)); j <= static_cast<int>(std::floor(box.bottom() / kBucketMm)); ++j)
+        if (const auto it = buckets.find({i, j}); it != buckets.end())
+          for (const QRectF& k : it->second) found.insert(&k);
+    return found;
+  };
+  for (const auto& [c, r] : rings)
+    for (const QRectF* k : within(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r))) {
+      const double ex = std::max({k->left() - c.x(), 0.0, c.x() - k->right()});
+      const double ey = std::max({k->top() - c.y(), 0.0, c.y() - k->bottom()});
+      onRing += std::hypot(ex, ey) < r;
+    }
+  for (const QRectF& box : numberBoxes)
+    for (const QRectF* k : within(box)) onNumber += k->intersects(box);
+  for (const Stitch& st : t.Stitches) {
+    const MmPoint& p = t.Holes[static_cast<std::size_t>(st.From)];
+    const MmPoint& q = t.Holes[static_cast<std::size_t>(st.To)];
+    const int steps = static_cast<int>(std::hypot(q.X - p.X, q.Y - p.Y) / 0.25) + 1;
+    for (int i = 0; i <= steps; ++i) {
+      const QPointF at(p.X + (q.X - p.X) * i / steps, p.Y + (q.Y - p.Y) * i / steps);
+      if (const auto* rects = near(at))
+        for (const QRectF& k : *rects) onLine += k.contains(at);
+    }
+  }
+  EXPECT_EQ(onRing, 0);
+  EXPECT_EQ(onNumber, 0);
+  EXPECT_EQ(onLine, 0);
+  std::cout << onCard.size() << " of " << keyed << " key entries on the card\n";
 }
 
 // The instructions name each colour beside its code, as the maker asks for thread.

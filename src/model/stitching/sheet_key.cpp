@@ -30,8 +30,9 @@ std::size_t KeyCapacity(double widthMm, double heightMm, const KeyTable& table) 
   return static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
 }
 
-OccupancyGrid SheetOccupancy(const SheetLayout& layout, const SheetTile& tile, const SheetContent& content) {
-  OccupancyGrid grid(layout.WindowWidthMm, layout.WindowHeightMm, kKeyGridCellMm);
+OccupancyGrid SheetOccupancy(const SheetLayout& layout, const SheetTile& tile, const SheetContent& content,
+                             double cellMm) {
+  OccupancyGrid grid(layout.WindowWidthMm, layout.WindowHeightMm, cellMm);
   const double w = layout.WindowWidthMm, h = layout.WindowHeightMm;
   // Seam strips carry the alignment crosses and the neighbour's holes; the window's
   // own edges, the rulers' ticks.

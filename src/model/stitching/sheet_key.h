@@ -69,7 +69,8 @@ constexpr double kKeyClearMm = 0.5;
  * neighbouring pages overlap, and 2 mm along the window's other edges (the
  * rulers' ticks), taken too.
  */
-OccupancyGrid SheetOccupancy(const SheetLayout& layout, const SheetTile& tile, const SheetContent& content);
+OccupancyGrid SheetOccupancy(const SheetLayout& layout, const SheetTile& tile, const SheetContent& content,
+                             double cellMm = kKeyGridCellMm);
 
 /** One part of a key on its sheet: entries [First, Last) in columns of Rows under a heading, in Where. */
 struct KeyBlock {
