@@ -105,19 +105,36 @@ QPushButton* OpenExport(UnitMaker& window, QPointer<QDialog>& owner) {
   return dialog ? dialog->ExportButton() : nullptr;
 }
 
+QPushButton* OpenTemplate(UnitMaker& window, QPointer<QDialog>& owner) {
+  window.TemplateMenu()->trigger();
+  auto* dialog = window.findChild<TemplateDialog*>();
+  owner = dialog;
+  if (!dialog) return nullptr;
+  for (auto* button : dialog->findChildren<QPushButton*>())
+    if (button->text() == TemplateDialog::tr("Save P&DF...")) return button;
+  return nullptr;
+}
+
 // Closed while its file is asked for, the owner's deferred delete is still pending when the
-// file dialog returns a name: the export must not start, or the delete runs inside the
-// export's own loop and frees the progress dialog from under it.
-TEST(ClosedExportTest, AnExportClosedWhileItsFileIsAskedWritesNothingAndGoesAway) {
+// file dialog returns a name: nothing may be written, or the delete runs inside the writer's
+// own loop (a progress) and frees the owner from under it.
+class ClosedOwnerTest : public ::testing::TestWithParam<NestedCase> {};
+
+TEST_P(ClosedOwnerTest, AnOwnerClosedWhileItsFileIsAskedWritesNothingAndGoesAway) {
   ElementState state;
   UnitMaker window(state, UnitMaker::Services{});
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.ApplyDesignToWindow([] {
+    Design d = StartDesign();
+    d.Fills = {{0, MakeColor(0, 120, 0), 8}};
+    return d;
+  }());
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const QString file = dir.filePath(QStringLiteral("closed.svg"));
+  const QString file = dir.filePath(QStringLiteral("closed.pdf"));
   QPointer<QDialog> owner;
-  QPushButton* ask = OpenExport(window, owner);
+  QPushButton* ask = GetParam().Prepare(window, owner);
   ASSERT_NE(ask, nullptr);
   bool answered = false;
   QTimer watch;
@@ -134,9 +151,14 @@ TEST(ClosedExportTest, AnExportClosedWhileItsFileIsAskedWritesNothingAndGoesAway
   PostClick(ask);
   EXPECT_TRUE(QTest::qWaitFor([&] { return owner.isNull(); }, 20000));
   EXPECT_TRUE(answered) << "the file dialog did not show";
-  EXPECT_FALSE(QFileInfo::exists(file)) << "a closed dialog exported";
+  EXPECT_FALSE(QFileInfo::exists(file)) << "a closed dialog wrote its file";
   EXPECT_TRUE(window.isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Owners, ClosedOwnerTest,
+                         ::testing::Values(NestedCase{"Export", "QFileDialog", OpenExport},
+                                           NestedCase{"Template", "QFileDialog", OpenTemplate}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Owners, NestedQuestionTest,
@@ -154,16 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                      TypeInto(dialog->MarginBox(2), QStringLiteral("150"));
                      return button;
                    }},
-        NestedCase{"TemplateFileDialog", "QFileDialog",
-                   [](UnitMaker& window, QPointer<QDialog>& owner) -> QPushButton* {
-                     window.TemplateMenu()->trigger();
-                     auto* dialog = window.findChild<TemplateDialog*>();
-                     owner = dialog;
-                     if (!dialog) return nullptr;
-                     for (auto* button : dialog->findChildren<QPushButton*>())
-                       if (button->text() == TemplateDialog::tr("Save P&DF...")) return button;
-                     return nullptr;
-                   }}),
+        NestedCase{"TemplateFileDialog", "QFileDialog", OpenTemplate}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPoint>
 #include <QPushButton>
@@ -305,13 +306,17 @@ bool TemplateDialog::PagesAccepted() {
 }
 
 QByteArray TemplateDialog::MakePdf() {
-  const StitchTemplate& t = Template();
+  // The progress lets events through, among them a deferred delete of this dialog: the
+  // drawing reads a copy of its own, the progress is owned by the dialog, and nothing
+  // of the dialog is touched once it is gone.
+  const QPointer<TemplateDialog> self(this);
+  const StitchTemplate t = Template();
   const TemplateSettings s = Settings();
   const int pages = TemplatePageCount(t, s);
   // A short document is made before a progress window would show.
-  std::unique_ptr<QProgressDialog> progress;
+  QPointer<QProgressDialog> progress;
   if (pages > 10) {
-    progress = std::make_unique<QProgressDialog>(tr("Making the template..."), QString(), 0, pages, this);
+    progress = new QProgressDialog(tr("Making the template..."), QString(), 0, pages, this);
     progress->setObjectName(QStringLiteral("TemplateProgress"));
     progress->setWindowModality(Qt::WindowModal);
     progress->setMinimumDuration(0);
@@ -321,6 +326,8 @@ QByteArray TemplateDialog::MakePdf() {
   const QByteArray bytes = TemplatePdf(t, s, &error, [&](int done, int) {
     if (progress) progress->setValue(done);
   });
+  if (!self) return {};
+  delete progress;
   if (bytes.isEmpty()) Fail(tr("The template could not be made: %1").arg(error));
   return bytes;
 }
@@ -338,7 +345,8 @@ void TemplateDialog::AskAndSave(const QString& suffix, const QString& filter) {
   const QString path = hooks_.AskSaveName ? hooks_.AskSaveName(this, caption, suggested, filter)
                                           : AskSaveFileUnder(this, caption, suggested, filter);
   // An empty answer also when the dialog was deleted while asking; nothing here is touched then.
-  if (path.isEmpty()) return;
+  // Closed while asking, it may be waiting for its deferred delete: it saves nothing.
+  if (path.isEmpty() || !isVisible()) return;
   SaveTo(QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + suffix : path);
 }
 
