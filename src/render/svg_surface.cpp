@@ -84,6 +84,9 @@ void SvgSurface::DeviceLine(double x1, double y1, double x2, double y2, Color c)
     lastLayer_ = found;
     Layer& layer = layers_[static_cast<std::size_t>(found)];
     layer.PathStarts.push_back(static_cast<std::uint32_t>(layer.Segments.size()));
+  } else if (Layer& layer = layers_[static_cast<std::size_t>(lastLayer_)];
+             layer.Segments.size() - layer.PathStarts.back() >= kSvgLinesPerPath) {
+    layer.PathStarts.push_back(static_cast<std::uint32_t>(layer.Segments.size()));
   }
   layers_[static_cast<std::size_t>(lastLayer_)].Segments.push_back(
       {ToUnits(x1 + left_), ToUnits(y1 + top_), ToUnits(x2 + left_), ToUnits(y2 + top_)});

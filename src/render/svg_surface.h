@@ -6,6 +6,7 @@
 // layers (the background); text is not kept.
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -15,6 +16,13 @@
 class QIODevice;
 
 namespace vantrel {
+
+/**
+ * Lines in one SVG path at most: Qt's SVG reader takes a path of more than 32,767
+ * parts (each line is a move and a line) for a corrupt file and keeps only its
+ * start, so longer runs of one colour go in several paths.
+ */
+constexpr std::size_t kSvgLinesPerPath = 10000;
 
 class SvgSurface : public Surface {
  public:

@@ -22,6 +22,7 @@
 #include "model/stitching/label_placement.h"
 #include "model/stitching/sheet_key.h"
 #include "render/painter_surface.h"
+#include "render/svg_surface.h"
 #include "io/colour_text.h"
 
 namespace vantrel {
@@ -1343,6 +1344,18 @@ QByteArray TemplateSvg(const StitchTemplate& t) {
   xml.writeAttribute(QStringLiteral("stroke-width"), QStringLiteral("0.15"));
   for (std::size_t c = 0; c < t.Colors.size(); ++c) {
     QString d;
+    std::size_t inPath = 0, part = 0;
+    // A colour's first path is colour-N, the further ones colour-N-2, colour-N-3, ...
+    auto writePath = [&] {
+      xml.writeEmptyElement(QStringLiteral("path"));
+      xml.writeAttribute(QStringLiteral("id"), part == 0 ? QStringLiteral("colour-%1").arg(c + 1)
+                                                         : QStringLiteral("colour-%1-%2").arg(c + 1).arg(part + 1));
+      xml.writeAttribute(QStringLiteral("stroke"), ColourName(t.Colors[c]));
+      xml.writeAttribute(QStringLiteral("d"), d);
+      d.clear();
+      inPath = 0;
+      ++part;
+    };
     for (const StitchFamily& f : t.Families) {
       if (f.ColorIndex != static_cast<int>(c)) continue;
       for (int i = 0; i < f.StitchCount; ++i) {
@@ -1350,12 +1363,10 @@ QByteArray TemplateSvg(const StitchTemplate& t) {
         const MmPoint& a = t.Holes[static_cast<std::size_t>(st.From)];
         const MmPoint& e = t.Holes[static_cast<std::size_t>(st.To)];
         d += QStringLiteral("M%1 %2L%3 %4").arg(mm(a.X), mm(a.Y), mm(e.X), mm(e.Y));
+        if (++inPath == kSvgLinesPerPath) writePath();
       }
     }
-    xml.writeEmptyElement(QStringLiteral("path"));
-    xml.writeAttribute(QStringLiteral("id"), QStringLiteral("colour-%1").arg(c + 1));
-    xml.writeAttribute(QStringLiteral("stroke"), ColourName(t.Colors[c]));
-    xml.writeAttribute(QStringLiteral("d"), d);
+    if (inPath > 0 || part == 0) writePath();
   }
   xml.writeEndElement();
 

@@ -1,6 +1,7 @@
 // Export to SVG, PDF and PNG files, each read back by an independent reader: Qt's
 // XML reader and SVG renderer, Qt's PNG reader, poppler's pdfinfo and pdftoppm.
 // Every file is checked against the model's lines for the same size.
+#include "qt_warnings.h"
 #include "tool_run.h"
 #include "render/pattern_export.h"
 
@@ -330,6 +331,43 @@ TEST_P(ExportTest, SvgAsQtsRendererDrawsItLooksLikeThePngExport) {
     }
   EXPECT_GT(svgInk, 2000);
   EXPECT_EQ(unmatched, 0);
+}
+
+// Qt's SVG reader gives up on a path of more than 32,767 parts (a move and a line
+// each) and keeps only its start: a pattern drawn in one colour throughout, 10 x 10
+// cells of 50 lines to an area, must still read whole there.
+TEST_F(ExportTest, AOneColourPatternReadsWholeInQtsRenderer) {
+  Design d = LargestDesign();
+  d.ElementType = 0;
+  d.Fills.clear();
+  for (int a = 0; a < AreaCountOf(d); ++a) d.Fills.push_back({static_cast<std::int16_t>(a), kBlue, kMaxLineCount});
+  d.BackColor = kPaleYellow;
+  ElementState state;
+  RecordingSurface designArea(400.0, 400.0);
+  ApplyDesign(d, state, designArea);
+  const int w = 1000, h = 1000;
+  ASSERT_TRUE(ExportPattern(state, SvgSettings(200.0, 200.0, true), File("one.svg")).Ok());
+  ASSERT_TRUE(ExportPattern(state, PngSettings(w, h, true), File("one.png")).Ok());
+  QImage svg(w, h, QImage::Format_RGB32);
+  svg.fill(Qt::white);
+  {
+    const QtWarnings warnings;
+    QSvgRenderer renderer(File("one.svg"));
+    QPainter p(&svg);
+    renderer.render(&p, QRectF(0, 0, w, h));
+    EXPECT_TRUE(warnings.Empty()) << warnings.Text().toStdString();
+  }
+  // The last cells drawn have their ink in Qt's picture as in the PNG export.
+  const QImage png = ReadPng(File("one.png"));
+  ASSERT_EQ(png.size(), QSize(w, h));
+  int pngInk = 0, svgInk = 0;
+  for (int y = h * 9 / 10; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      pngInk += Difference(png.pixel(x, y), kBlue) < 200;
+      svgInk += Difference(svg.pixel(x, y), kBlue) < 200;
+    }
+  EXPECT_GT(pngInk, w * h / 100);
+  EXPECT_GT(svgInk, pngInk / 2);
 }
 
 TEST_F(ExportTest, BlackSvgHasOneBlackLayerAndNoBackground) {

@@ -23,6 +23,7 @@
 #include "render/template_document.h"
 #include "render/template_size.h"
 #include "pdf_words.h"
+#include "qt_warnings.h"
 #include "tool_run.h"
 
 namespace vantrel {
@@ -558,8 +559,11 @@ TEST(RenderTemplateTest, TheSvgKeysTheNumbersThatFindNoRoom) {
   EXPECT_GT(keyed, 0);
   EXPECT_GT(beside, 0);
   EXPECT_EQ(squares.size(), static_cast<std::size_t>(keyed));
+  // Qt's reader takes every path whole (it keeps only the start of one it finds too long).
+  const QtWarnings warnings;
   QSvgRenderer renderer(svg);
   EXPECT_TRUE(renderer.isValid());
+  EXPECT_TRUE(warnings.Empty()) << warnings.Text().toStdString();
   // Part of the key stands on the card, where its drawn entries meet no ring,
   // number or stitch; the rest under the card.
   EXPECT_GT(onCard.size(), 100) << "of " << keyed;
