@@ -12,6 +12,7 @@
 
 #include "io/design_file.h"
 #include "ui/document/autosave.h"
+#include "ui/window/question.h"
 
 namespace vantrel {
 namespace {
@@ -32,11 +33,11 @@ DocumentController::DocumentController(QWidget& window, FileDialogs dialogs)
     : QObject(&window), window_(window), dialogs_(std::move(dialogs)) {
   if (!dialogs_.ChooseOpenFile)
     dialogs_.ChooseOpenFile = [](QWidget* parent, const QString& folder) {
-      return QFileDialog::getOpenFileName(parent, tr("Open Design"), folder, FileFilter());
+      return AskOpenFileUnder(parent, tr("Open Design"), folder, FileFilter());
     };
   if (!dialogs_.ChooseSaveFile)
     dialogs_.ChooseSaveFile = [](QWidget* parent, const QString& suggested) {
-      return QFileDialog::getSaveFileName(parent, tr("Save Design As"), suggested, FileFilter());
+      return AskSaveFileUnder(parent, tr("Save Design As"), suggested, FileFilter());
     };
   window_.setAcceptDrops(true);
   window_.installEventFilter(this);

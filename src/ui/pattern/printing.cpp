@@ -75,8 +75,7 @@ PrintChoice AskWithMessageBox(QWidget* parent, PrintProblem, const QString& mess
 
 QString AskWithSaveDialog(QWidget* parent, const QString& title, const QString& suggested) {
   Question<QFileDialog> question(
-      new QFileDialog(parent, title,
-                      suggested, QCoreApplication::translate("Printing", "PDF files (*.pdf)")));
+      NewFileDialog(parent, title, suggested, QCoreApplication::translate("Printing", "PDF files (*.pdf)")));
   QFileDialog& dialog = *question.Box;
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);

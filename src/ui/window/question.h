@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+class QFileDialog;
 class QWidget;
 
 namespace vantrel {
@@ -24,6 +25,12 @@ class Question {
   QPointer<Dialog> Box;
 };
 
+/**
+ * A file dialog that tells files apart by their names alone: it never reads a file to
+ * find its type, which in /proc (kmsg) or on a device would block the window for good.
+ */
+QFileDialog* NewFileDialog(QWidget* parent, const QString& title, const QString& start, const QString& filter);
+
 /** Shows a warning under `parent`; false when `parent` went while it was open. */
 bool WarnUnder(QWidget* parent, const QString& title, const QString& message);
 
@@ -33,5 +40,8 @@ bool WarnUnder(QWidget* parent, const QString& title, const QString& message);
  */
 QString AskSaveFileUnder(QWidget* parent, const QString& title, const QString& suggested, const QString& filter,
                          const QString& defaultSuffix = QString());
+
+/** Asks for an existing file to open under `parent`; empty when cancelled or when `parent` went. */
+QString AskOpenFileUnder(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
 
 }  // namespace vantrel
