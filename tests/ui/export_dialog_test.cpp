@@ -1,5 +1,6 @@
 // File > Export... driven through real Qt events: the menu item, the dialog's
 // controls, the real file dialog, the progress dialog's Cancel button.
+#include "shown_window.h"
 #include "ui/export/export_dialog.h"
 
 #include <gtest/gtest.h>
@@ -311,14 +312,12 @@ TEST(ExportMenuTest, FileExportOpensTheDialogAndWritesThroughTheRealFileDialog) 
   QTemporaryDir dir;
   ElementState state;
   UnitMaker window(state, UnitMaker::Services{});
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  window.ApplyDesignToWindow([] {
-    Design d = StartDesign();
-    d.Fills = {{0, MakeColor(0, 120, 0), 8}};
+  ShowWithDesign(window, [] {
+    Design d = OneFilledArea();
     d.ColorPrint = false;
     return d;
   }());
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(window.ExportMenu()->isEnabled());
   window.ExportMenu()->trigger();
   auto* dialog = window.findChild<ExportDialog*>();

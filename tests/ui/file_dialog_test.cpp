@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "shown_window.h"
 #include "model/design/design.h"
 #include "ui/app/unit_maker.h"
 #include "ui/export/export_dialog.h"
@@ -56,13 +57,8 @@ TEST_P(FileDialogTest, TheTypeOfAFileComesFromItsNameNotFromItsBytes) {
 
   ElementState state;
   UnitMaker window(state, UnitMaker::Services{});
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  window.ApplyDesignToWindow([] {
-    Design d = StartDesign();
-    d.Fills = {{0, MakeColor(0, 120, 0), 8}};
-    return d;
-  }());
+  ShowWithDesign(window);
+  if (HasFatalFailure()) return;
   QString type;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "shown_window.h"
 #include "model/design/design.h"
 #include "ui/app/unit_maker.h"
 #include "ui/export/export_dialog.h"
@@ -59,13 +60,8 @@ class NestedQuestionTest : public ::testing::TestWithParam<NestedCase> {};
 TEST_P(NestedQuestionTest, TheOwnerDeletedInsideTheQuestionsLoopTakesTheQuestionAlong) {
   ElementState state;
   UnitMaker window(state, UnitMaker::Services{});
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  window.ApplyDesignToWindow([] {
-    Design d = StartDesign();
-    d.Fills = {{0, MakeColor(0, 120, 0), 8}};
-    return d;
-  }());
+  ShowWithDesign(window);
+  if (HasFatalFailure()) return;
   QPointer<QDialog> owner;
   QPushButton* ask = GetParam().Prepare(window, owner);
   ASSERT_TRUE(owner);
@@ -123,13 +119,8 @@ class ClosedOwnerTest : public ::testing::TestWithParam<NestedCase> {};
 TEST_P(ClosedOwnerTest, AnOwnerClosedWhileItsFileIsAskedWritesNothingAndGoesAway) {
   ElementState state;
   UnitMaker window(state, UnitMaker::Services{});
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  window.ApplyDesignToWindow([] {
-    Design d = StartDesign();
-    d.Fills = {{0, MakeColor(0, 120, 0), 8}};
-    return d;
-  }());
+  ShowWithDesign(window);
+  if (HasFatalFailure()) return;
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString file = dir.filePath(QStringLiteral("closed.pdf"));
