@@ -35,6 +35,16 @@ Design FilledSquare() {
   return d;
 }
 
+/** The template's PDF, written to `file` for the readers to read. */
+void WriteTemplatePdf(const StitchTemplate& t, const TemplateSettings& settings, const QString& file) {
+  QString error;
+  const QByteArray pdf = TemplatePdf(t, settings, &error);
+  ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+  QFile out(file);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  ASSERT_EQ(out.write(pdf), pdf.size());
+}
+
 TEST(RenderTemplateTest, PdfAndSvgReadBackWithTheirHolesAndPages) {
   const StitchTemplate t = BuildStitchTemplate(FilledSquare(), StitchOptions{});
   ASSERT_FALSE(t.Stitches.empty());
@@ -620,15 +630,11 @@ TEST(RenderTemplateTest, ColoursCarryANameInThePdf) {
   const StitchTemplate t = BuildStitchTemplate(FilledSquare(), StitchOptions{});
   TemplateSettings settings;
   settings.HoleSheets = false;
-  QString error;
-  const QByteArray pdf = TemplatePdf(t, settings, &error);
-  ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
   QTemporaryDir dir;
-  QFile out(dir.filePath(QStringLiteral("t.pdf")));
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(pdf);
-  out.close();
-  const ToolRun text = RunTool(QStringLiteral("pdftotext"), {out.fileName(), QStringLiteral("-")});
+  const QString pdfFile = dir.filePath(QStringLiteral("t.pdf"));
+  WriteTemplatePdf(t, settings, pdfFile);
+  if (HasFatalFailure()) return;
+  const ToolRun text = RunTool(QStringLiteral("pdftotext"), {pdfFile, QStringLiteral("-")});
   if (text.ExitCode == -1) GTEST_SKIP() << "pdftotext is not installed";
   const QString words = text.Output.simplified();
   EXPECT_TRUE(words.contains(QStringLiteral("Colour 1 #000000 (black):"))) << words.left(600).toStdString();
@@ -701,19 +707,15 @@ TEST(RenderTemplateTest, APageKeyShowsWhereEachHoleSheetGoes) {
   const SheetLayout sheets = SheetsFor(t, settings);
   ASSERT_GT(sheets.Rows, 1);
   ASSERT_GT(sheets.Cols, 1);
-  QString error;
-  const QByteArray pdf = TemplatePdf(t, settings, &error);
-  ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
   QTemporaryDir dir;
-  QFile out(dir.filePath(QStringLiteral("t.pdf")));
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(pdf);
-  out.close();
+  const QString pdfFile = dir.filePath(QStringLiteral("t.pdf"));
+  WriteTemplatePdf(t, settings, pdfFile);
+  if (HasFatalFailure()) return;
   // After the hole sheets and their keys.
   const std::vector<int> sheetPages = HoleSheetPages(t, settings);
   const QString keyPage = QString::number(static_cast<int>(sheets.Tiles.size()) + KeyPageCount(t, settings) + 1);
   const ToolRun text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), keyPage,
-                                                             QStringLiteral("-l"), keyPage, out.fileName(),
+                                                             QStringLiteral("-l"), keyPage, pdfFile,
                                                              QStringLiteral("-")});
   if (text.ExitCode == -1) GTEST_SKIP() << "pdftotext is not installed";
   const std::vector<std::vector<PdfWord>> pages = PdfWordsByPage(text.Output);

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "posted_work.h"
 #include "shown_window.h"
 #include "model/design/design.h"
 #include "ui/app/unit_maker.h"
@@ -33,15 +34,6 @@ struct DialogCase {
 };
 
 void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.Name; }
-
-void PostClick(QPushButton* button) {
-  const QPointF at = QRectF(button->rect()).center();
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-    QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
-                                                         type == QEvent::MouseButtonPress ? Qt::LeftButton
-                                                                                          : Qt::NoButton,
-                                                         Qt::NoModifier));
-}
 
 class FileDialogTest : public ::testing::TestWithParam<DialogCase> {};
 

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "posted_work.h"
 #include "shown_window.h"
 #include "model/design/design.h"
 #include "ui/app/unit_maker.h"
@@ -34,16 +35,6 @@ void TypeInto(QAbstractSpinBox* box, const QString& text) {
   box->selectAll();
   QTest::keyClicks(box, text);
   QTest::keyClick(box, Qt::Key_Tab);
-}
-
-/** A click that arrives through the event queue, so nothing here holds the button while it runs. */
-void PostClick(QPushButton* button) {
-  const QPointF at = QRectF(button->rect()).center();
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-    QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
-                                                         type == QEvent::MouseButtonPress ? Qt::LeftButton
-                                                                                          : Qt::NoButton,
-                                                         Qt::NoModifier));
 }
 
 struct NestedCase {

@@ -4,6 +4,8 @@
 // its turn, on a slow machine as on a fast one.
 
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -22,6 +24,16 @@ inline bool FinishPostedWork(int rounds = 3) {
     if (!QTest::qWaitFor([&ran] { return ran; }, 10000)) return false;
   }
   return true;
+}
+
+/** A click that arrives through the event queue, so nothing here holds the button while it runs. */
+inline void PostClick(QPushButton* button) {
+  const QPointF at = QRectF(button->rect()).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                                         type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                          : Qt::NoButton,
+                                                         Qt::NoModifier));
 }
 
 }  // namespace vantrel
