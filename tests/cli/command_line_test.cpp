@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <ostream>
 
+#include "two_area_design.h"
 #include "model/design/design.h"
 #include "program_run.h"
 #include "io/design_file.h"
@@ -41,24 +42,14 @@ std::ostream& operator<<(std::ostream& os, const ArgumentCase& c) { return os <<
 /** Arguments split at spaces. */
 QStringList Args(const char* line) { return QString::fromLatin1(line).split(QLatin1Char(' ')); }
 
-/** A small valid design: two filled areas on a 3 x 2 grid. */
-Design SmallDesign() {
-  Design d = StartDesign();
-  d.PatternRows = 2;
-  d.PatternCols = 3;
-  d.Cells = std::vector<bool>(6, true);
-  d.Fills = {{0, MakeColor(200, 0, 0), 10}, {2, MakeColor(0, 0, 200), 12}};
-  return d;
-}
-
 class CommandLineTest : public ::testing::TestWithParam<ArgumentCase> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     QString error;
-    ASSERT_TRUE(WriteDesignFile(dir.filePath(QStringLiteral("good.vantrel")), SmallDesign(), &error))
+    ASSERT_TRUE(WriteDesignFile(dir.filePath(QStringLiteral("good.vantrel")), TwoAreaDesign(), &error))
         << error.toStdString();
-    Design wrong = SmallDesign();
+    Design wrong = TwoAreaDesign();
     QByteArray json = DesignToJson(wrong);
     json.replace("\"rows\": 2", "\"rows\": 11");  // beyond the grid's 10 rows
     QFile bad(dir.filePath(QStringLiteral("bad.vantrel")));
@@ -186,7 +177,7 @@ std::vector<std::string> RawNames(const QString& dir) {
 TEST_P(ByteNameTest, IsRefusedForWhatItIsAndNothingIsWritten) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const QByteArray json = DesignToJson(SmallDesign());
+  const QByteArray json = DesignToJson(TwoAreaDesign());
   for (const char* name : {"good.vantrel", "bad\xffname.vantrel"}) {
     const std::string path = QFile::encodeName(dir.path()).toStdString() + "/" + name;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);

@@ -18,12 +18,11 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "socket_node.h"
 #include "block_device_node.h"
 #include "io/design_file.h"
 #include "model/design/design.h"
@@ -372,14 +371,8 @@ TEST_F(OutputTargetTest, AFolderOrASocketInTheWayIsRefusedWithStatus4) {
   const QString folder = Path("folder.svg");
   ASSERT_TRUE(QDir().mkdir(folder));
   const QString socketPath = Path("socket.svg");
-  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(sock, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const QByteArray native = QFile::encodeName(socketPath);
-  ASSERT_LT(static_cast<std::size_t>(native.size()), sizeof(address.sun_path));
-  std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
-  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  const SocketNode socket(socketPath);
+  ASSERT_TRUE(socket.Ok()) << "cannot make a socket at " << socketPath.toStdString();
   for (const QString& target : {folder, socketPath}) {
     const mode_t before = ModeOf(target);
     const ProgramRun run = Vantrel({QStringLiteral("--export"), target, design_}, dir_.path());
@@ -387,7 +380,6 @@ TEST_F(OutputTargetTest, AFolderOrASocketInTheWayIsRefusedWithStatus4) {
     EXPECT_TRUE(run.Err.contains(target + QStringLiteral(": "))) << run.Err.toStdString();
     EXPECT_EQ(ModeOf(target), before);
   }
-  ::close(sock);
 }
 
 struct DeviceCase {

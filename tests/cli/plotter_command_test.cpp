@@ -12,22 +12,13 @@
 #include <QTemporaryDir>
 #include <ostream>
 
+#include "two_area_design.h"
 #include "io/design_file.h"
 #include "model/design/design.h"
 #include "program_run.h"
 
 namespace vantrel {
 namespace {
-
-/** Two filled areas, red and blue, on a 3 x 2 grid: two pens. */
-Design TwoPenDesign() {
-  Design d = StartDesign();
-  d.PatternRows = 2;
-  d.PatternCols = 3;
-  d.Cells = std::vector<bool>(6, true);
-  d.Fills = {{0, MakeColor(200, 0, 0), 10}, {2, MakeColor(0, 0, 200), 12}};
-  return d;
-}
 
 struct PlotterCase {
   const char* Name;
@@ -54,7 +45,7 @@ class PlotterCommandTest : public ::testing::TestWithParam<PlotterCase> {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     QString error;
-    ASSERT_TRUE(WriteDesignFile(dir.filePath(QStringLiteral("two.vantrel")), TwoPenDesign(), &error)) << error.toStdString();
+    ASSERT_TRUE(WriteDesignFile(dir.filePath(QStringLiteral("two.vantrel")), TwoAreaDesign(), &error)) << error.toStdString();
   }
   QTemporaryDir dir;
 };
@@ -143,7 +134,7 @@ TEST(PlotterStats, JsonReportAddsUpAndMatchesTheTextOne) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   QString error;
-  ASSERT_TRUE(WriteDesignFile(dir.filePath(QStringLiteral("two.vantrel")), TwoPenDesign(), &error));
+  ASSERT_TRUE(WriteDesignFile(dir.filePath(QStringLiteral("two.vantrel")), TwoAreaDesign(), &error));
   const ProgramRun json = RunProgram(Args("--export a.gcode --stats=json --feed 20 --travel 50 --pen-lift 0.5 --pen-order 2,1 two.vantrel"), dir.path());
   ASSERT_EQ(json.Status, 0) << json.Err.toStdString();
   QJsonParseError parse;

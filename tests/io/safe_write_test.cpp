@@ -12,12 +12,11 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "socket_node.h"
 #include "block_device_node.h"
 #include "io/design_file.h"
 #include "io/safe_write.h"
@@ -204,14 +203,8 @@ TEST_F(SafeWriteTest, AFolderOrASocketInTheWayIsRefusedAndLeftAsItIs) {
   const QString folder = Path("folder.svg");
   ASSERT_TRUE(QDir().mkdir(folder));
   const QString socketPath = Path("socket.svg");
-  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(sock, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const QByteArray native = QFile::encodeName(socketPath);
-  ASSERT_LT(static_cast<std::size_t>(native.size()), sizeof(address.sun_path));
-  std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
-  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  const SocketNode socket(socketPath);
+  ASSERT_TRUE(socket.Ok()) << "cannot make a socket at " << socketPath.toStdString();
   const std::pair<QString, const char*> cases[] = {{folder, "a folder of that name is in the way"},
                                                    {socketPath, "this is a socket"}};
   for (const auto& [target, says] : cases) {
@@ -221,7 +214,6 @@ TEST_F(SafeWriteTest, AFolderOrASocketInTheWayIsRefusedAndLeftAsItIs) {
     EXPECT_TRUE(result.Error.startsWith(target + QStringLiteral(": ") + QString::fromLatin1(says))) << result.Error.toStdString();
     EXPECT_EQ(ModeOf(target), before);
   }
-  ::close(sock);
   EXPECT_EQ(Files(), QStringList{QStringLiteral("socket.svg")}) << "nothing new beside them";
 }
 

@@ -50,16 +50,11 @@ TEST(RenderTemplateTest, PdfAndSvgReadBackWithTheirHolesAndPages) {
   ASSERT_FALSE(t.Stitches.empty());
   TemplateSettings settings;
   settings.Stitching = t.Options;
-  QString error;
-  const QByteArray pdf = TemplatePdf(t, settings, &error);
-  ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
 
   QTemporaryDir dir;
   const QString pdfName = dir.filePath(QStringLiteral("t.pdf"));
-  QFile out(pdfName);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(pdf);
-  out.close();
+  WriteTemplatePdf(t, settings, pdfName);
+  if (HasFatalFailure()) return;
   const ToolRun info = RunTool(QStringLiteral("pdfinfo"), {pdfName});
   if (info.ExitCode == -1) GTEST_SKIP() << "pdfinfo is not installed";
   ASSERT_EQ(info.ExitCode, 0) << info.Output.toStdString();
@@ -115,15 +110,10 @@ TEST(RenderTemplateTest, MarksWhereEachThreadFirstComesUp) {
   settings.Stitching = options;
   const SheetLayout layout = SheetsFor(t, settings);
   ASSERT_EQ(layout.Tiles.size(), 1u) << "the piece fits one page";
-  QString error;
-  const QByteArray pdf = TemplatePdf(t, settings, &error);
-  ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
   QTemporaryDir dir;
   const QString pdfName = dir.filePath(QStringLiteral("t.pdf"));
-  QFile out(pdfName);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(pdf);
-  out.close();
+  WriteTemplatePdf(t, settings, pdfName);
+  if (HasFatalFailure()) return;
 
   const ToolRun sheet = RunTool(QStringLiteral("pdftotext"),
                                 {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
@@ -258,15 +248,10 @@ TEST(RenderTemplateTest, TheLargestPatternsNumbersTouchNothingAtTheStartSize) {
   settings.Stitching.WidthMm = DefaultTemplateSize(d, settings).WidthMm;
   const StitchTemplate t = BuildStitchTemplate(d, settings.Stitching);
   const SheetLayout layout = SheetsFor(t, settings);
-  QString error;
-  const QByteArray pdf = TemplatePdf(t, settings, &error);
-  ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
   QTemporaryDir dir;
   const QString pdfName = dir.filePath(QStringLiteral("largest.pdf"));
-  QFile out(pdfName);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(pdf);
-  out.close();
+  WriteTemplatePdf(t, settings, pdfName);
+  if (HasFatalFailure()) return;
   const ToolRun text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfName, QStringLiteral("-")});
   if (text.ExitCode == -1) GTEST_SKIP() << "pdftotext is not installed";
   ASSERT_EQ(text.ExitCode, 0);
@@ -648,15 +633,10 @@ TEST(RenderTemplateTest, ColoursCarryANameInThePdf) {
 TEST(RenderTemplateTest, TheScaleBarIs50MmToATenThousandth) {
   const StitchTemplate t = BuildStitchTemplate(FilledSquare(), StitchOptions{});
   TemplateSettings settings;
-  QString error;
-  const QByteArray pdf = TemplatePdf(t, settings, &error);
-  ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
   QTemporaryDir dir;
   const QString pdfName = dir.filePath(QStringLiteral("t.pdf"));
-  QFile out(pdfName);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(pdf);
-  out.close();
+  WriteTemplatePdf(t, settings, pdfName);
+  if (HasFatalFailure()) return;
   constexpr int kDpi = 9600;
   const double pxPerMm = kDpi / 25.4;
   const SheetLayout sheets = SheetsFor(t, settings);

@@ -1,5 +1,6 @@
 // File > Export... driven through real Qt events: the menu item, the dialog's
 // controls, the real file dialog, the progress dialog's Cancel button.
+#include "two_area_design.h"
 #include "shown_window.h"
 #include "ui/export/export_dialog.h"
 
@@ -40,11 +41,7 @@ namespace {
 
 /** A 3 x 2 grid of the Sides square with two areas filled. */
 ElementState SmallPattern() {
-  Design d = StartDesign();
-  d.PatternRows = 2;
-  d.PatternCols = 3;
-  d.Cells = std::vector<bool>(6, true);
-  d.Fills = {{0, MakeColor(200, 0, 0), 10}, {2, MakeColor(0, 0, 200), 12}};
+  const Design d = TwoAreaDesign();
   ElementState state;
   RecordingSurface designArea(400.0, 400.0);
   ApplyDesign(d, state, designArea);

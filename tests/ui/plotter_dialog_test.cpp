@@ -15,6 +15,7 @@
 #include <QTest>
 #include <memory>
 
+#include "two_area_design.h"
 #include "model/design/design.h"
 #include "model/recording_surface.h"
 #include "render/plotter/plot_report_text.h"
@@ -26,11 +27,7 @@ namespace {
 
 /** Two filled areas, red and blue, on a 3 x 2 grid: two pens. */
 ElementState TwoPenPattern() {
-  Design d = StartDesign();
-  d.PatternRows = 2;
-  d.PatternCols = 3;
-  d.Cells = std::vector<bool>(6, true);
-  d.Fills = {{0, MakeColor(200, 0, 0), 10}, {2, MakeColor(0, 0, 200), 12}};
+  const Design d = TwoAreaDesign();
   ElementState state;
   RecordingSurface designArea(400.0, 400.0);
   ApplyDesign(d, state, designArea);
