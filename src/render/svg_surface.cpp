@@ -7,13 +7,13 @@
 #include <numbers>
 
 #include "io/colour_text.h"
+#include "render/svg_document.h"
 
 namespace vantrel {
 namespace {
 
 constexpr double kUnitsPerMm = 1000.0;
 constexpr int kCircleSegments = 72;
-const QString kInkscapeNamespace = QStringLiteral("http://www.inkscape.org/namespaces/inkscape");
 
 std::int32_t ToUnits(double mm) {
   // Far-off ends (never on the drawing) are held at a distance that still keeps the direction.
@@ -51,7 +51,6 @@ void AppendNumber(QString& out, std::int32_t units) {
   out.append(QLatin1StringView(p, end - p));
 }
 
-QString Millimetres(double v) { return QString::number(v, 'g', 10); }
 
 }  // namespace
 
@@ -119,26 +118,15 @@ void SvgSurface::DeviceCircle(double cx, double cy, double rx, double ry, Color 
 bool SvgSurface::Write(QIODevice& device, const QString& title,
                        const std::function<bool(double)>& keepGoing) const {
   QXmlStreamWriter xml(&device);
-  xml.setAutoFormatting(true);
-  xml.setAutoFormattingIndent(1);
-  xml.writeStartDocument();
-  xml.writeNamespace(kInkscapeNamespace, QStringLiteral("inkscape"));
-  xml.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
-  xml.writeStartElement(QStringLiteral("svg"));
-  xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
-  xml.writeAttribute(QStringLiteral("width"), Millimetres(widthMm_) + QStringLiteral("mm"));
-  xml.writeAttribute(QStringLiteral("height"), Millimetres(heightMm_) + QStringLiteral("mm"));
-  xml.writeAttribute(QStringLiteral("viewBox"),
-                     QStringLiteral("0 0 %1 %2").arg(Millimetres(widthMm_), Millimetres(heightMm_)));
-  xml.writeTextElement(QStringLiteral("title"), title);
+  StartSvgDocument(xml, widthMm_, heightMm_, title);
   for (std::size_t i = 0; i < rects_.size(); ++i) {
     const Rect& r = rects_[i];
     xml.writeEmptyElement(QStringLiteral("rect"));
     if (i == 0) xml.writeAttribute(QStringLiteral("id"), QStringLiteral("background"));
-    xml.writeAttribute(QStringLiteral("x"), Millimetres(r.X));
-    xml.writeAttribute(QStringLiteral("y"), Millimetres(r.Y));
-    xml.writeAttribute(QStringLiteral("width"), Millimetres(r.W));
-    xml.writeAttribute(QStringLiteral("height"), Millimetres(r.H));
+    xml.writeAttribute(QStringLiteral("x"), SvgMillimetres(r.X));
+    xml.writeAttribute(QStringLiteral("y"), SvgMillimetres(r.Y));
+    xml.writeAttribute(QStringLiteral("width"), SvgMillimetres(r.W));
+    xml.writeAttribute(QStringLiteral("height"), SvgMillimetres(r.H));
     xml.writeAttribute(QStringLiteral("fill"), HexColour(r.Colour));
   }
 
@@ -149,12 +137,10 @@ bool SvgSurface::Write(QIODevice& device, const QString& title,
     const QString colour = HexColour(layer.Colour);
     xml.writeStartElement(QStringLiteral("g"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("layer-%1").arg(l + 1));
-    xml.writeAttribute(kInkscapeNamespace, QStringLiteral("groupmode"), QStringLiteral("layer"));
-    xml.writeAttribute(kInkscapeNamespace, QStringLiteral("label"),
-                       QStringLiteral("%1 %2").arg(l + 1).arg(colour));
+    MarkInkscapeLayer(xml, QStringLiteral("%1 %2").arg(l + 1).arg(colour));
     xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
     xml.writeAttribute(QStringLiteral("stroke"), colour);
-    xml.writeAttribute(QStringLiteral("stroke-width"), Millimetres(kStrokeMm));
+    xml.writeAttribute(QStringLiteral("stroke-width"), SvgMillimetres(kStrokeMm));
     for (std::size_t p = 0; p < layer.PathStarts.size(); ++p) {
       const std::size_t from = layer.PathStarts[p];
       const std::size_t to = p + 1 < layer.PathStarts.size() ? layer.PathStarts[p + 1] : layer.Segments.size();

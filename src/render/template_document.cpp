@@ -22,6 +22,7 @@
 #include "model/stitching/label_placement.h"
 #include "model/stitching/sheet_key.h"
 #include "render/painter_surface.h"
+#include "render/svg_document.h"
 #include "render/svg_surface.h"
 #include "io/colour_text.h"
 
@@ -1313,10 +1314,7 @@ QByteArray TemplateSvg(const StitchTemplate& t) {
   xml.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
   // Inkscape shows these groups as layers that can be hidden or locked one by one.
   const QString kInkscapeNamespace = QStringLiteral("http://www.inkscape.org/namespaces/inkscape");
-  auto layer = [&](const QString& label) {
-    xml.writeAttribute(kInkscapeNamespace, QStringLiteral("groupmode"), QStringLiteral("layer"));
-    xml.writeAttribute(kInkscapeNamespace, QStringLiteral("label"), label);
-  };
+  auto layer = [&](const QString& label) { MarkInkscapeLayer(xml, label); };
   xml.writeNamespace(kInkscapeNamespace, QStringLiteral("inkscape"));
   xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
   xml.writeAttribute(QStringLiteral("width"), w + QStringLiteral("mm"));

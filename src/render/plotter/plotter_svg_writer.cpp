@@ -5,41 +5,23 @@
 
 #include "render/plotter/plot_numbers.h"
 #include "io/colour_text.h"
+#include "render/svg_document.h"
 
 namespace vantrel {
-namespace {
-
-const QString kInkscapeNamespace = QStringLiteral("http://www.inkscape.org/namespaces/inkscape");
-
-QString Millimetres(double v) { return QString::number(v, 'g', 10); }
-
-}  // namespace
 
 QString PenLabel(int number, Color colour) { return QStringLiteral("%1 %2").arg(number).arg(HexColour(colour)); }
 
 bool WritePlotterSvg(const PlotPlan& plan, double penWidthMm, const QString& title, QIODevice& device) {
   QXmlStreamWriter xml(&device);
-  xml.setAutoFormatting(true);
-  xml.setAutoFormattingIndent(1);
-  xml.writeStartDocument();
-  xml.writeNamespace(kInkscapeNamespace, QStringLiteral("inkscape"));
-  xml.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
-  xml.writeStartElement(QStringLiteral("svg"));
-  xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
-  xml.writeAttribute(QStringLiteral("width"), Millimetres(plan.WidthMm) + QStringLiteral("mm"));
-  xml.writeAttribute(QStringLiteral("height"), Millimetres(plan.HeightMm) + QStringLiteral("mm"));
-  xml.writeAttribute(QStringLiteral("viewBox"),
-                     QStringLiteral("0 0 %1 %2").arg(Millimetres(plan.WidthMm), Millimetres(plan.HeightMm)));
-  xml.writeTextElement(QStringLiteral("title"), title);
+  StartSvgDocument(xml, plan.WidthMm, plan.HeightMm, title);
   QByteArray data;
   for (const PlotPen& pen : plan.Pens) {
     xml.writeStartElement(QStringLiteral("g"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("pen-%1").arg(pen.Number));
-    xml.writeAttribute(kInkscapeNamespace, QStringLiteral("groupmode"), QStringLiteral("layer"));
-    xml.writeAttribute(kInkscapeNamespace, QStringLiteral("label"), PenLabel(pen.Number, pen.Colour));
+    MarkInkscapeLayer(xml, PenLabel(pen.Number, pen.Colour));
     xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
     xml.writeAttribute(QStringLiteral("stroke"), HexColour(pen.Colour));
-    xml.writeAttribute(QStringLiteral("stroke-width"), Millimetres(penWidthMm));
+    xml.writeAttribute(QStringLiteral("stroke-width"), SvgMillimetres(penWidthMm));
     xml.writeAttribute(QStringLiteral("stroke-linecap"), QStringLiteral("round"));
     xml.writeAttribute(QStringLiteral("stroke-linejoin"), QStringLiteral("round"));
     for (std::size_t path = 0; path < pen.PathCount(); ++path) {
